@@ -1,0 +1,54 @@
+#include "formspp.h"
+
+#include "message_sink.h"
+
+#include <FL/fl_ask.H>
+#include <FL/forms.H>
+
+int fl_show_Smessages(const std::string& text)
+{
+    fl_message("%s", text.c_str());
+    return 0;
+}
+
+int fl_show_Salert(const std::string& text)
+{
+    fl_alert("%s", text.c_str());
+    return 0;
+}
+
+void fl_show_ms()
+{
+    fl_show_Smessages("tq5: Simulateur de GRAFCET\n\n"
+                      "Simulation synchrone de grafcets (IEC 60848)\n"
+                      "sur automates booleens compiles.\n\n"
+                      "L'equipe tq5");
+}
+
+Fl_FormsText* fl_add_Stext(Fl_Boxtype box, int x, int y, int w, int h, const std::string& text)
+{
+    Fl_FormsText* t = fl_add_text(box, x, y, w, h, nullptr);
+    t->copy_label(text.c_str());
+    t->align(FL_ALIGN_LEFT);
+    return t;
+}
+
+void fl_set_Sinput(Fl_Widget* input, const std::string& text)
+{
+    fl_set_input(input, text.c_str());
+}
+
+namespace tq5 {
+
+void use_forms_message_sink()
+{
+    set_message_sink([](message_kind kind, std::string_view text) {
+        const std::string s(text);
+        if (kind == message_kind::alert)
+            fl_show_Salert(s);
+        else
+            fl_show_Smessages(s);
+    });
+}
+
+}

@@ -1,0 +1,36 @@
+#include "message_sink.h"
+
+#include <cstdio>
+
+namespace tq5 {
+
+static message_sink current;
+
+message_sink set_message_sink(message_sink sink)
+{
+    message_sink previous = std::move(current);
+    current = std::move(sink);
+    return previous;
+}
+
+static void report(message_kind kind, std::string_view text)
+{
+    if (current) {
+        current(kind, text);
+        return;
+    }
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fputc('\n', stderr);
+}
+
+void report_alert(std::string_view text)
+{
+    report(message_kind::alert, text);
+}
+
+void report_messages(std::string_view text)
+{
+    report(message_kind::messages, text);
+}
+
+}
