@@ -1,0 +1,246 @@
+// Evaluation, cubes, cofactors and quantification.
+#include "bddpp.h"
+
+#include "bdd_internal.h"
+
+#include <ostream>
+#include <unordered_map>
+
+int bddpp_manager::Bdd_eval_for_literal(const bdd& f, std::span<const int> vector) const
+{
+    // An unknown entry splits the walk in two; the pending splits live on an
+    // explicit stack so that deep graphs need no deep recursion.
+    struct split {
+        int link;
+        const bdd_node* node;
+        int then_value;  // -1 while the then branch runs
+    };
+    std::vector<split> splits;
+    int link = f.link_type();
+    const bdd_node* n = f.node();
+    if (n == nullptr)
+        return 0;
+    for (;;) {
+        while (!n->is_terminal()) {
+            const long id = n->variable_id;
+            if (id < 0 || id >= variable_count()
+                || static_cast<std::size_t>(index_of_id_[static_cast<std::size_t>(id)]) >= vector.size()) {
+                std::cerr << "error in bddpp_manager::Bdd_eval(): unknown bdd type ...\n";
+                bdd_stop();
+            }
+            const int v = vector[static_cast<std::size_t>(index_of_id_[static_cast<std::size_t>(id)])];
+            if (v == 1) {
+                n = n->then_child;
+            } else if (v == 2) {
+                splits.push_back({link, n, -1});
+                n = n->then_child;
+            } else {
+                link *= n->else_link_type;
+                n = n->else_child;
+            }
+        }
+        int value = link == 1 ? 1 : 0;
+        // Unwind finished branches; resume the else branch of the innermost split.
+        for (;;) {
+            if (splits.empty())
+                return value;
+            split& s = splits.back();
+            if (s.then_value < 0 && value != 2) {
+                s.then_value = value;
+                link = s.link * s.node->else_link_type;
+                n = s.node->else_child;
+                break;
+            }
+            if (s.then_value >= 0 && s.then_value != value)
+                value = 2;
+            splits.pop_back();
+        }
+    }
+}
+
+void bddpp_manager::Bdd_to_literals(const bdd& f, std::vector<int>& vector) const
+{
+    vector.assign(static_cast<std::size_t>(variable_count()), 2);
+    const bdd_node* n = f.node();
+    if (n == nullptr) {
+        std::cerr << "Warning: bddpp_manager::Bdd_node_to_literals() call with a NULL bdd node !\n";
+        return;
+    }
+    int link = f.link_type();
+    if (n->is_terminal()) {
+        if (link == 1) {
+            std::cerr << "ERROR in  bddpp_manager::Bdd_node_to_literals() :\nconstant 1 is not a literal ...\n";
+            bdd_stop();
+        }
+        return;
+    }
+    while (!n->is_terminal()) {
+        const std::size_t index = static_cast<std::size_t>(index_of_node(n));
+        if (n->then_child->is_terminal() && n->else_child->is_terminal()) {
+            vector[index] = link == 1 ? 1 : 0;
+            return;
+        }
+        if (n->then_child->is_terminal()) {
+            if (link != -1)
+                std::cerr << "Warning 1: Bddpp_manager::Bdd_node_to_literals() not used with a cube ...\n";
+            vector[index] = 0;
+            link *= n->else_link_type;
+            n = n->else_child;
+            continue;
+        }
+        if (!n->else_child->is_terminal())
+            std::cerr << "Warning 2: Bddpp_manager::Bdd_node_to_literals() not used with a cube ...\n";
+        else if (link * n->else_link_type != -1)
+            std::cerr << "Warning 3: Bddpp_manager::Bdd_node_to_literals() not used with a cube ...\n";
+        vector[index] = 1;
+        n = n->then_child;
+    }
+}
+
+bdd bddpp_manager::Literals_to_bdd(std::span<const int> vector)
+{
+    bdd cube = Bdd_one();
+    const std::size_t count = std::min(vector.size(), static_cast<std::size_t>(variable_count()));
+    for (std::size_t i = 0; i < count; ++i) {
+        if (vector[i] == 1)
+            cube = Bdd_and(cube, Bdd_var_by_index(static_cast<long>(i)));
+        else if (vector[i] == 0)
+            cube = Bdd_and(cube, Bdd_not(Bdd_var_by_index(static_cast<long>(i))));
+    }
+    return cube;
+}
+
+int bddpp_manager::Bdd_OneSat(bdd_node* node, int link_type, std::vector<int>& vector) const
+{
+    if (node == nullptr) {
+        std::cerr << "ERROR: call bddpp_manager::Bdd_OneSat() with null reference\n";
+        bdd_stop();
+    }
+    if (vector.size() < static_cast<std::size_t>(variable_count()))
+        vector.resize(static_cast<std::size_t>(variable_count()), 2);
+    // In canonical form every non-terminal node is satisfiable, so the
+    // then-first search never backtracks past one.
+    while (!node->is_terminal()) {
+        const std::size_t index = static_cast<std::size_t>(index_of_node(node));
+        vector[index] = 1;
+        if (!node->then_child->is_terminal()) {
+            node = node->then_child;
+        } else if (link_type == 1) {
+            return 1;
+        } else {
+            vector[index] = 0;
+            link_type *= node->else_link_type;
+            node = node->else_child;
+        }
+    }
+    return link_type == 1;
+}
+
+bdd bddpp_manager::Bdd_satisfy(const bdd& f)
+{
+    std::vector<int> vector(static_cast<std::size_t>(variable_count()), 2);
+    Bdd_OneSat(f.node(), f.link_type(), vector);
+    return Literals_to_bdd(vector);
+}
+
+bddpp_manager::link_node bddpp_manager::restrict_rec(int link, bdd_node* root, std::span<const int> vector)
+{
+    // Results are kept per node for link +1; link -1 gives the same node with
+    // the opposite link, so the nodes created are those of the plain recursion.
+    std::unordered_map<const bdd_node*, link_node> done;
+    struct frame {
+        bdd_node* n;
+        bool expanded;
+    };
+    std::vector<frame> todo{{root, false}};
+    auto result_of = [&](bdd_node* n) { return n->is_terminal() ? link_node{1, n} : done.at(n); };
+    while (!todo.empty()) {
+        frame& f = todo.back();
+        bdd_node* n = f.n;
+        if (n->is_terminal() || done.count(n)) {
+            todo.pop_back();
+            continue;
+        }
+        const std::size_t index = static_cast<std::size_t>(index_of_node(n));
+        const int v = vector[index];
+        bdd_node* next[2] = {n->then_child, n->else_child};
+        if (!f.expanded) {
+            f.expanded = true;
+            // Else below then on the stack: the then branch is computed first, as in the recursion.
+            if (v != 1 && !next[1]->is_terminal())
+                todo.push_back({next[1], false});
+            if (v != 0 && !next[0]->is_terminal())
+                todo.push_back({next[0], false});
+            continue;
+        }
+        link_node r;
+        if (v == 1) {
+            r = result_of(next[0]);
+        } else if (v == 0) {
+            const link_node e = result_of(next[1]);
+            r = {e.link * n->else_link_type, e.node};
+        } else {
+            const link_node t = result_of(next[0]);
+            const link_node e = result_of(next[1]);
+            r.link = 1;
+            r.node = Find_or_create_bdd_node(static_cast<long>(index), t.link, e.link * n->else_link_type, t.node,
+                                             e.node, r.link);
+            if (r.node == nullptr)
+                bdd_stop();
+        }
+        done[n] = r;
+        todo.pop_back();
+    }
+    const link_node r = result_of(root);
+    return {link * r.link, r.node};
+}
+
+bdd bddpp_manager::Bdd_cube_reduce(const bdd& f, const bdd& cube)
+{
+    if (f.node() == nullptr) {
+        std::cerr << "Error in Bdd_cube_reduce(): bdd has a Null pointer!\n";
+        bdd_stop();
+    }
+    if (cube.node() == nullptr) {
+        std::cerr << "Error in Bdd_cube_reduce(): assertion has a Null pointer!\n";
+        bdd_stop();
+    }
+    check_same_manager(f, "Bdd_cube_reduce");
+    check_same_manager(cube, "Bdd_cube_reduce");
+    if (f.node()->is_terminal() || cube.node()->is_terminal())
+        return f;
+    std::vector<int> vector;
+    Bdd_to_literals(cube, vector);
+    const link_node r = restrict_rec(f.link_type(), f.node(), vector);
+    return bdd(this, r.link, r.node);
+}
+
+bdd bddpp_manager::Bdd_exist(const bdd& f, const bdd& v)
+{
+    if (!(Bdd_is_var(v) || Bdd_is_negvar(v)) || !Bdd_depends_on(f, v))
+        return f;
+    const bdd low = Bdd_cube_reduce(f, Bdd_not(v));
+    const bdd high = Bdd_cube_reduce(f, v);
+    return Bdd_or(low, high);
+}
+
+bdd bddpp_manager::Bdd_reduce(const bdd& f, const bdd& g)
+{
+    if (!exists_common_variables(f, g))
+        return f;
+    if (Bdd_is_cube(g))
+        return Bdd_cube_reduce(f, g);
+    bdd result = Bdd_one();
+    bdd r = g;
+    while (!Bdd_is_zero_tautologic(r)) {
+        const bdd c = Bdd_satisfy(r);
+        if (!Bdd_is_cube(c)) {
+            std::cerr << "ERROR about !!!\n";
+            Print_bdd_structure(std::cerr, c);
+            bdd_stop();
+        }
+        result = Bdd_and(result, Bdd_cube_reduce(f, c));
+        r = Bdd_and(r, Bdd_not(c));
+    }
+    return result;
+}

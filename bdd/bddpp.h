@@ -1,0 +1,202 @@
+// Reduced ordered BDDs with complement edges, owned by one manager.
+// Node creation order (global ids), reference counts and the diagnostic dumps
+// are part of the observable behaviour: traces and tests depend on them.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <list>
+#include <memory>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+class bddpp_manager;
+struct bdd_node;
+
+const char* Bdd_version();
+
+// A value handle on one function: (link type, node) of one manager.
+// Handles count as references of their node; they must not outlive it.
+class bdd {
+public:
+    bdd() = default;
+    bdd(bddpp_manager* manager, int link_type, bdd_node* node);
+    bdd(const bdd& other);
+    bdd& operator=(const bdd& other);
+    ~bdd();
+
+    bool operator==(const bdd& other) const
+    {
+        return manager_ == other.manager_ && link_ == other.link_ && node_ == other.node_;
+    }
+    bool operator!=(const bdd& other) const { return !(*this == other); }
+
+    bddpp_manager* manager_ref() const { return manager_; }
+    int link_type() const { return link_; }
+    bdd_node* node() const { return node_; }
+
+private:
+    bddpp_manager* manager_ = nullptr;
+    int link_ = 0;
+    bdd_node* node_ = nullptr;
+};
+
+std::ostream& operator<<(std::ostream& os, const bdd& f);
+
+struct bdd_node {
+    bddpp_manager* manager;
+    std::int64_t signature;
+    long variable_id;  // -1 for the terminal
+    long local_number;
+    long global_id;
+    bdd_node* then_child;
+    bdd_node* else_child;
+    int reference_count;
+    int else_link_type;
+    int mark;
+    std::uint32_t visit;  // walk stamp of the dependency queries; never touches `mark`
+
+    bool is_terminal() const { return variable_id == -1; }
+    bool is_correct() const;
+};
+
+// Lossy table of computed conjunctions over raw (link, node) pairs.
+struct bdd_op_cache;
+// Open-addressing table of the nodes, keyed by (variable, then, else, else link).
+struct bdd_unique_table;
+
+class bddpp_manager {
+public:
+    bddpp_manager();
+    ~bddpp_manager();
+    bddpp_manager(const bddpp_manager&) = delete;
+    bddpp_manager& operator=(const bddpp_manager&) = delete;
+
+    // Variables, in creation order (index and id coincide).
+    bdd New_var_last(std::string_view name);
+    long variable_count() const { return static_cast<long>(names_.size()); }
+
+    bdd Bdd_one();
+    bdd Bdd_zero();
+    bdd Bdd_not(const bdd& f);
+    bdd Bdd_and(const bdd& f, const bdd& g);
+    bdd Bdd_or(const bdd& f, const bdd& g);
+    bdd Bdd_xor(const bdd& f, const bdd& g);
+    bdd Bdd_xnor(const bdd& f, const bdd& g);
+    bdd Bdd_then(const bdd& f);
+    bdd Bdd_else(const bdd& f);
+    bdd Bdd_if(const bdd& f);
+
+    int Bdd_is_one_tautologic(const bdd& f) const;
+    int Bdd_is_zero_tautologic(const bdd& f) const;
+    int Bdd_equiv(const bdd& f, const bdd& g);
+    int Bdd_imply(const bdd& f, const bdd& g);
+    int Bdds_excl(const bdd& f, const bdd& g);
+    int Bdd_is_var(const bdd& f) const;
+    int Bdd_is_negvar(const bdd& f) const;
+    int Bdd_is_cube(const bdd& f);
+    int Bdd_depends_on(const bdd& f, const bdd& v);
+
+    bdd Bdd_var_by_name(std::string_view name);
+    bdd Bdd_var_by_id(long id);
+    bdd Bdd_var_by_index(long index);
+    long Index_var_by_name(std::string_view name) const;
+    long Bdd_if_id(const bdd& f) const;
+    long Bdd_if_index(const bdd& f) const;
+    std::string Name_var_by_index(long index) const;
+    std::string Name_var_by_bdd(const bdd& f) const;
+
+    std::set<long> set_of_id_depend_on(const bdd& f);
+    std::set<long> set_of_index_depend_on(const bdd& f);
+    void Present_variables(const bdd& f, std::vector<int>& flags);
+    bool exists_common_variables(const bdd& f, const bdd& g);
+
+    // Queries and quantification. Literal vectors hold one entry per variable,
+    // by index: 1 true, 0 false, 2 unknown.
+    int Bdd_eval_for_literal(const bdd& f, std::span<const int> vector) const;
+    void Bdd_to_literals(const bdd& f, std::vector<int>& vector) const;
+    bdd Literals_to_bdd(std::span<const int> vector);
+    int Bdd_OneSat(bdd_node* node, int link_type, std::vector<int>& vector) const;
+    bdd Bdd_satisfy(const bdd& f);
+    bdd Bdd_cube_reduce(const bdd& f, const bdd& cube);
+    bdd Bdd_exist(const bdd& f, const bdd& v);
+    bdd Bdd_reduce(const bdd& f, const bdd& g);
+
+    // Sums of products.
+    void Bdd_sop(const bdd& f, std::list<bdd>& cover, int mode);
+    void Bdd_sop_0(const bdd& f, std::list<bdd>& cover);
+    void Bdd_sop_1(const bdd& f, std::list<bdd>& cover);
+    std::string Print_product_to_String_pref_suff(const char* and_op, const char* not_op, const char* not_suffix,
+                                                  const bdd& cube, const char* prefix, const char* suffix) const;
+    std::string Print_sop_to_String_pref_suff(const char* or_op, const char* and_op, const char* not_op,
+                                              const char* not_suffix, const bdd& f, const char* prefix,
+                                              const char* suffix, int mode);
+    void Print_sop(const char* or_op, const char* and_op, const char* not_op, const char* not_suffix,
+                   std::ostream& os, const bdd& f, int mode);
+
+    // Node creation in canonical form; `result_link` is in-out (callers set it to 1).
+    bdd_node* Find_or_create_bdd_node(long index, int then_link, int else_link, bdd_node* then_child,
+                                      bdd_node* else_child, int& result_link);
+
+    // Diagnostics.
+    void Bdd_clear_marks(bdd_node* node);
+    void Bdd_global_clear_marks();
+    long Bdd_incremental_id(bdd_node* node, long n);
+    void Print_bdd_structure(std::ostream& os, const bdd& f);
+    void Print_bdd_structure_loc(std::ostream& os, bdd_node* node, int indent);
+    void Print_bdd_global_structure_loc(std::ostream& os, bdd_node* node, int indent);
+    void Bdd_stats(std::ostream& os);
+
+    // Engine figures, for tests and benchmarks.
+    long node_count() const;  // nodes in the node map (the terminal excluded)
+    std::size_t memory_bytes() const;
+    void set_op_cache_enabled(bool enabled);
+
+    bdd_node* terminal() const { return terminal_.get(); }
+    long index_of_node(const bdd_node* n) const
+    {
+        return n->is_terminal() ? -1 : index_of_id_[static_cast<std::size_t>(n->variable_id)];
+    }
+
+private:
+    friend struct bdd_dump;
+
+    struct link_node {
+        int link;
+        bdd_node* node;
+    };
+    enum class op { and_op, or_op };
+
+    link_node and_rec(int a, bdd_node* x, int b, bdd_node* y, op which);
+    bdd binary(const bdd& f, const bdd& g, op which);
+    link_node restrict_rec(int link, bdd_node* node, std::span<const int> vector);
+    bdd_node* new_node(long variable_id, int else_link, bdd_node* then_child, bdd_node* else_child);
+    std::vector<bdd_node*> all_nodes() const;
+    void check_same_manager(const bdd& f, const char* operation) const;
+    template <class F>
+    void for_each_reachable(bdd_node* root, F visit);
+    [[noreturn]] void operand_failure(op which, long r, int a, bdd_node* x, int b, bdd_node* y, link_node result);
+
+    struct name_hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    };
+
+    std::unique_ptr<bdd_node> terminal_;
+    std::vector<std::string> names_;
+    std::unordered_map<std::string, long, name_hash, std::equal_to<>> name_map_;
+    std::vector<bdd_node*> var_nodes_;
+    std::vector<long> index_of_id_;
+    std::vector<long> id_of_index_;
+    std::unique_ptr<bdd_unique_table> nodes_;
+    std::unique_ptr<bdd_op_cache> cache_;
+    static constexpr std::size_t block_size = 4096;
+    std::vector<std::unique_ptr<bdd_node[]>> blocks_;
+    std::size_t block_used_ = 0;
+    long next_global_id_ = 2;
+    std::uint32_t visit_stamp_ = 0;
+};

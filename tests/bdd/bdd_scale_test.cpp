@@ -1,0 +1,123 @@
+#include "bdd_test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ostream>
+
+// Past 2^20 nodes the signature's 20-bit child fields overlap; nodes must
+// stay distinct. (a ? T : E) and (a ? T' : E') below have equal signatures
+// when gid(T') = gid(T) - 1 is even and gid(E') = gid(E) + 2^20.
+TEST(bdd_scale, canonical_beyond_two_to_the_twenty_nodes)
+{
+    bddpp_manager m;
+    const bdd a = m.New_var_last("a");
+    if (m.New_var_last("pad").node()->global_id % 2 == 0)
+        m.New_var_last("pad2");
+    const bdd t2 = m.New_var_last("t2");  // even global id: T'
+    const bdd t1 = m.New_var_last("t1");  // T
+    const bdd e1 = m.New_var_last("e1");  // E
+    const long filler = (1L << 20) - 1;
+    for (long i = 0; i < filler; ++i)
+        m.New_var_last("f" + std::to_string(i));
+    const bdd e2 = m.New_var_last("e2");  // E'
+    ASSERT_EQ(e2.node()->global_id, e1.node()->global_id + (1L << 20));
+    ASSERT_EQ(t2.node()->global_id + 1, t1.node()->global_id);
+
+    auto ite = [&](const bdd& c, const bdd& t, const bdd& e) {
+        return m.Bdd_or(m.Bdd_and(c, t), m.Bdd_and(m.Bdd_not(c), e));
+    };
+    // Built with else link +1 at the root: negate the else parts' variables' nodes.
+    const bdd f1 = ite(a, t1, m.Bdd_not(e1));
+    const bdd f2 = ite(a, t2, m.Bdd_not(e2));
+    ASSERT_GT(m.node_count(), 1L << 20);
+    EXPECT_EQ(f1.node()->signature, f2.node()->signature);
+    EXPECT_NE(f1.node(), f2.node());
+    EXPECT_NE(f1, f2);
+    EXPECT_EQ(ite(a, t1, m.Bdd_not(e1)), f1);
+    EXPECT_EQ(m.Bdd_then(f1), t1);
+    EXPECT_EQ(m.Bdd_then(f2), t2);
+    EXPECT_EQ(m.Bdd_else(f2), m.Bdd_not(e2));
+
+    // Random functions over the last variables, all with large global ids.
+    std::mt19937 rng(1);
+    const long base = m.variable_count();
+    for (int i = 0; i < 6; ++i)
+        m.New_var_last("r" + std::to_string(i));
+    for (int k = 0; k < 40; ++k) {
+        random_function r = random_fn(m, rng, 6, 5);
+        // random_fn uses indexes 0..5: shift the function onto the new variables.
+        bdd shifted = m.Bdd_zero();
+        for (unsigned row = 0; row < 64; ++row) {
+            if (!r.t[row])
+                continue;
+            bdd cube = m.Bdd_one();
+            for (int i = 0; i < 6; ++i) {
+                const bdd v = m.Bdd_var_by_index(base + i);
+                cube = m.Bdd_and(cube, (row >> i) & 1 ? v : m.Bdd_not(v));
+            }
+            shifted = m.Bdd_or(shifted, cube);
+        }
+        std::vector<int> vector(static_cast<std::size_t>(m.variable_count()), 0);
+        for (unsigned row = 0; row < 64; ++row) {
+            for (int i = 0; i < 6; ++i)
+                vector[static_cast<std::size_t>(base + i)] = (row >> i) & 1;
+            ASSERT_EQ(m.Bdd_eval_for_literal(shifted, vector), r.t[row]);
+        }
+    }
+}
+
+namespace {
+
+// Discards what it is given and counts the lines: the structure of a deep
+// chain indents by the depth, hundreds of megabytes in all.
+struct counting_buf : std::streambuf {
+    long lines = 0;
+    int overflow(int c) override
+    {
+        lines += c == '\n';
+        return c;
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override
+    {
+        lines += std::count(s, s + n, '\n');
+        return n;
+    }
+};
+
+}
+
+// A chain over 10,000 variables: no operation may recurse once per level.
+TEST(bdd_scale, deep_chain_needs_no_deep_recursion)
+{
+    bddpp_manager m;
+    const int n = 10000;
+    make_vars(m, n);
+    bdd f = m.Bdd_var_by_index(n - 1), g = m.Bdd_var_by_index(n - 1);
+    for (int i = n - 2; i >= 0; --i) {
+        const bdd v = m.Bdd_var_by_index(i);
+        f = i % 2 ? m.Bdd_and(v, f) : m.Bdd_or(v, f);
+        g = i % 3 ? m.Bdd_or(m.Bdd_not(v), g) : m.Bdd_and(v, g);
+    }
+    const bdd h = m.Bdd_xor(f, g);
+    const bdd k = m.Bdd_and(m.Bdd_or(f, g), m.Bdd_not(h));
+    EXPECT_TRUE(m.Bdd_equiv(k, m.Bdd_and(f, g)));
+    std::vector<int> ones(static_cast<std::size_t>(n), 1), unknown(static_cast<std::size_t>(n), 2);
+    EXPECT_EQ(m.Bdd_eval_for_literal(f, ones), 1);
+    EXPECT_EQ(m.Bdd_eval_for_literal(h, unknown), 2);
+    EXPECT_EQ(m.set_of_id_depend_on(h).size(), static_cast<std::size_t>(n));
+    EXPECT_TRUE(m.Bdd_depends_on(h, m.Bdd_var_by_index(n - 1)));
+    EXPECT_FALSE(m.Bdd_is_cube(h));
+    const bdd reduced = m.Bdd_cube_reduce(h, m.Bdd_not(m.Bdd_var_by_index(n - 1)));
+    EXPECT_FALSE(m.Bdd_depends_on(reduced, m.Bdd_var_by_index(n - 1)));
+    EXPECT_EQ(m.Bdd_exist(f, m.Bdd_var_by_index(n - 1)), m.Bdd_or(m.Bdd_cube_reduce(f, m.Bdd_var_by_index(n - 1)),
+                                                                   m.Bdd_cube_reduce(f, m.Bdd_not(m.Bdd_var_by_index(n - 1)))));
+    EXPECT_EQ(m.Bdd_satisfy(f), m.Bdd_var_by_index(0));
+    counting_buf counter;
+    std::ostream os(&counter);
+    m.Print_bdd_structure(os, h);
+    EXPECT_GT(counter.lines, n);
+    m.Bdd_clear_marks(h.node());
+    EXPECT_GT(m.Bdd_incremental_id(h.node(), 0), n);
+    EXPECT_TRUE(h.node()->is_correct());
+}
