@@ -111,9 +111,9 @@ TEST(bdd_core, capacity_growth_keeps_names_and_literals)
     bddpp_manager m;
     std::vector<bdd> literals;
     for (int i = 0; i < 40; ++i)
-        literals.push_back(m.New_var_last("v" + std::to_string(i)));
+        literals.push_back(m.New_var_last(std::string("v").append(std::to_string(i))));
     for (int i = 0; i < 40; ++i) {
-        EXPECT_EQ(m.Name_var_by_index(i), "v" + std::to_string(i));
+        EXPECT_EQ(m.Name_var_by_index(i), std::string("v").append(std::to_string(i)));
         EXPECT_EQ(m.Bdd_var_by_index(i), literals[static_cast<std::size_t>(i)]);
         EXPECT_EQ(m.Bdd_var_by_id(i), literals[static_cast<std::size_t>(i)]);
     }

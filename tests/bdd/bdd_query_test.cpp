@@ -47,17 +47,12 @@ TEST(bdd_query, three_valued_evaluation)
     EXPECT_EQ(m.Bdd_eval_for_literal(m.Bdd_zero(), std::vector<int>{2, 2}), 0);
     EXPECT_EQ(m.Bdd_eval_for_literal(xy, std::vector<int>{7, 1}), 0);  // anything but 1 and 2 reads as 0
 
-    std::mt19937 rng(11);
-    for (int k = 0; k < 300; ++k) {
-        bddpp_manager r;
-        const int n = 4 + k % 5;
-        make_vars(r, n);
-        const random_function f = random_fn(r, rng, n, 5);
+    for_random_functions(11, 300, 5, [](bddpp_manager& r, std::mt19937& rng, int n, const random_function& f) {
         for (int j = 0; j < 10; ++j) {
             const std::vector<int> v = random_partial(rng, n);
             ASSERT_EQ(r.Bdd_eval_for_literal(f.f, v), three_valued(f.t, v));
         }
-    }
+    });
 }
 
 TEST(bdd_query, evaluation_with_a_short_vector_stops)
@@ -112,12 +107,7 @@ TEST(bdd_query, cubes_and_vectors)
 
 TEST(bdd_query, cofactors_and_quantification_match_truth_tables)
 {
-    std::mt19937 rng(5);
-    for (int k = 0; k < 200; ++k) {
-        bddpp_manager m;
-        const int n = 4 + k % 5;
-        make_vars(m, n);
-        const random_function f = random_fn(m, rng, n, 5);
+    for_random_functions(5, 200, 5, [](bddpp_manager& m, std::mt19937& rng, int n, const random_function& f) {
         // A random cube and the truth table of f under it.
         std::vector<int> cube_vector = random_partial(rng, n);
         const bdd cube = m.Literals_to_bdd(cube_vector);
@@ -145,9 +135,8 @@ TEST(bdd_query, cofactors_and_quantification_match_truth_tables)
         const random_function g = random_fn(m, rng, n, 3);
         std::list<bdd> paths;
         m.Bdd_sop_0(g.f, paths);
-        bdd expected_reduce = m.Bdd_one();
         if (!m.exists_common_variables(f.f, g.f) || m.Bdd_is_cube(g.f))
-            continue;
+            return;
         truth_table conj(1u << n, 1);
         for (const bdd& c : paths) {
             const truth_table part = table_of(m, m.Bdd_cube_reduce(f.f, c), n);
@@ -155,7 +144,7 @@ TEST(bdd_query, cofactors_and_quantification_match_truth_tables)
                 conj[i] &= part[i];
         }
         ASSERT_EQ(table_of(m, m.Bdd_reduce(f.f, g.f), n), conj);
-    }
+    });
 }
 
 TEST(bdd_query, edge_cases)

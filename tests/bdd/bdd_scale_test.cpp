@@ -19,7 +19,7 @@ TEST(bdd_scale, canonical_beyond_two_to_the_twenty_nodes)
     const bdd e1 = m.New_var_last("e1");  // E
     const long filler = (1L << 20) - 1;
     for (long i = 0; i < filler; ++i)
-        m.New_var_last("f" + std::to_string(i));
+        m.New_var_last(std::string("f").append(std::to_string(i)));
     const bdd e2 = m.New_var_last("e2");  // E'
     ASSERT_EQ(e2.node()->global_id, e1.node()->global_id + (1L << 20));
     ASSERT_EQ(t2.node()->global_id + 1, t1.node()->global_id);
@@ -43,7 +43,7 @@ TEST(bdd_scale, canonical_beyond_two_to_the_twenty_nodes)
     std::mt19937 rng(1);
     const long base = m.variable_count();
     for (int i = 0; i < 6; ++i)
-        m.New_var_last("r" + std::to_string(i));
+        m.New_var_last(std::string("r").append(std::to_string(i)));
     for (int k = 0; k < 40; ++k) {
         random_function r = random_fn(m, rng, 6, 5);
         // random_fn uses indexes 0..5: shift the function onto the new variables.

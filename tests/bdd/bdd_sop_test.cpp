@@ -42,12 +42,7 @@ TEST(bdd_sop, printed_examples)
 
 TEST(bdd_sop, covers_are_exact_and_irredundant)
 {
-    std::mt19937 rng(3);
-    for (int k = 0; k < 150; ++k) {
-        bddpp_manager m;
-        const int n = 4 + k % 4;
-        make_vars(m, n);
-        const random_function f = random_fn(m, rng, n, 5);
+    for_random_functions(3, 150, 4, [](bddpp_manager& m, std::mt19937&, int n, const random_function& f) {
         for (int mode : {0, 1}) {
             std::list<bdd> cover;
             m.Bdd_sop(f.f, cover, mode);
@@ -67,7 +62,7 @@ TEST(bdd_sop, covers_are_exact_and_irredundant)
                 ASSERT_FALSE(m.Bdd_equiv(rest, f.f)) << "a redundant cube was kept";
             }
         }
-    }
+    });
 }
 
 TEST(bdd_sop, foreign_handle_stops)

@@ -76,5 +76,20 @@ inline random_function random_fn(bddpp_manager& m, std::mt19937& rng, int n, int
 inline void make_vars(bddpp_manager& m, int n, const char* prefix = "x")
 {
     for (int i = 0; i < n; ++i)
-        m.New_var_last(prefix + std::to_string(i));
+        m.New_var_last(std::string(prefix).append(std::to_string(i)));
+}
+
+// Runs check(m, rng, n, f) on `trials` random functions f over n = 4 to
+// 4 + spread - 1 variables, each in a manager of its own.
+template <class F>
+void for_random_functions(unsigned seed, int trials, int spread, F check)
+{
+    std::mt19937 rng(seed);
+    for (int k = 0; k < trials; ++k) {
+        bddpp_manager m;
+        const int n = 4 + k % spread;
+        make_vars(m, n);
+        const random_function f = random_fn(m, rng, n, 5);
+        check(m, rng, n, f);
+    }
 }
