@@ -138,6 +138,12 @@ public:
     void Print_sop(const char* or_op, const char* and_op, const char* not_op, const char* not_suffix,
                    std::ostream& os, const bdd& f, int mode);
 
+    // The function of a boolean expression over the variable names; the
+    // constant 0 on any failure (reported on standard error). `error` receives
+    // the parser's code (0, 1 or 2) and is left alone when the text is
+    // refused before parsing.
+    bdd Parse_expression(std::string_view text, int& error);
+
     // Node creation in canonical form; `result_link` is in-out (callers set it to 1).
     bdd_node* Find_or_create_bdd_node(long index, int then_link, int else_link, bdd_node* then_child,
                                       bdd_node* else_child, int& result_link);

@@ -83,14 +83,14 @@ static bool is_digit(char c)
     return c >= '0' && c <= '9';
 }
 
-std::string next_Stringtoken(std::string s, char sep, std::string& rest)
+std::string_view next_Stringtoken_view(std::string_view s, char sep, std::string_view& rest)
 {
-    rest.clear();
+    rest = {};
     std::size_t start = 0;
     while (start < s.size() && s[start] == sep)
         ++start;
     if (start == s.size())
-        return s.empty() ? std::string() : std::string(1, sep);
+        return s.empty() ? s : s.substr(s.size() - 1);
     const char c = s[start];
     std::size_t end = start + 1;
     if (c == '-') {
@@ -100,9 +100,16 @@ std::string next_Stringtoken(std::string s, char sep, std::string& rest)
         while (end < s.size() && est_lc(s[end]) && s[end] != sep)
             ++end;
     }
-    if (end < s.size())
-        rest = s.substr(end);
+    rest = s.substr(end);
     return s.substr(start, end - start);
+}
+
+std::string next_Stringtoken(std::string s, char sep, std::string& rest)
+{
+    std::string_view r;
+    const std::string token(next_Stringtoken_view(s, sep, r));
+    rest.assign(r);
+    return token;
 }
 
 std::string substitute_char(const std::string& s, char c, const std::string& r)

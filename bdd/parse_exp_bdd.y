@@ -1,0 +1,109 @@
+/* Grammar of boolean expressions; values are handles kept by the parser. */
+%define api.prefix {exp_bdd}
+%define api.value.type {long}
+
+%code top {
+/* The parser stack starts at 200 entries and may grow to 10000, no further. */
+#define YYINITDEPTH 200
+#define YYMAXDEPTH 10000
+}
+
+%code {
+#include "parse_exp_bdd.h"
+
+#include <iostream>
+
+int exp_bddlex(long* value);
+void exp_bdderror(const char* message);
+
+#define P exp_bdd_current
+#define M (P->manager())
+
+/* A semantic error ends the parse at once, without the "syntax error" report. */
+#define SEMANTIC_ERROR(text) do { std::cerr << "parsing error in expression: " << text << '\n'; YYABORT; } while (0)
+
+static bool all_digits(const std::string& s)
+{
+    if (s.empty())
+        return false;
+    for (char c : s)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+/* Saturates: only "zero or not" matters to the caller, and no text may overflow. */
+static long digits_value(const std::string& s)
+{
+    long v = 0;
+    for (char c : s)
+        v = v > (9223372036854775807L - 9) / 10 ? 9223372036854775807L : v * 10 + (c - '0');
+    return v;
+}
+}
+
+%define api.pure full
+
+%token OPEN CLOSE PRIO_OPEN PRIO_CLOSE AND OR NOT XOR XNOR ZERO ONE NAME
+
+%%
+
+expression
+    : priority sum                      { P->finish($1, $2); }
+    ;
+
+priority
+    : %empty                            { $$ = 0; }
+    | PRIO_OPEN priority_value PRIO_CLOSE { $$ = $2; }
+    ;
+
+priority_value
+    : ZERO                              { SEMANTIC_ERROR("\"0\" is not a correct priority value ..."); }
+    | ONE                               { $$ = 1; }
+    | NAME {
+          const std::string& t = P->text($1);
+          if (t == "other" || t == "default")
+              $$ = -1;
+          else if (all_digits(t))
+              $$ = digits_value(t);
+          else
+              SEMANTIC_ERROR("name \"" << t << "\" is not a correct priority value ...");
+      }
+    ;
+
+sum
+    : sum OR product                    { $$ = P->keep(M.Bdd_or(P->value($1), P->value($3))); }
+    | sum XOR product                   { $$ = P->keep(M.Bdd_xor(P->value($1), P->value($3))); }
+    | sum XNOR product                  { $$ = P->keep(M.Bdd_xnor(P->value($1), P->value($3))); }
+    | product
+    ;
+
+product
+    : product AND factor                { $$ = P->keep(M.Bdd_and(P->value($1), P->value($3))); }
+    | factor
+    ;
+
+factor
+    : OPEN sum CLOSE                    { $$ = $2; }
+    | NOT factor                        { $$ = P->keep(M.Bdd_not(P->value($2))); }
+    | NAME {
+          const std::string& name = P->text($1);
+          if (M.Index_var_by_name(name) < 0)
+              SEMANTIC_ERROR("name \"" << name << "\" not identificated ...");
+          $$ = P->keep(M.Bdd_var_by_name(name));
+      }
+    | ZERO                              { $$ = P->keep(M.Bdd_zero()); }
+    | ONE                               { $$ = P->keep(M.Bdd_one()); }
+    ;
+
+%%
+
+int exp_bddlex(long* value)
+{
+    return exp_bdd_current->next_token(*value);
+}
+
+void exp_bdderror(const char* message)
+{
+    std::cerr << message << '\n';
+}
