@@ -1,0 +1,429 @@
+#include "Bddexpression.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <iostream>
+
+Bddexpression::Bddexpression(std::string name_, Bddexpressionwood* wood_, const bdd& variable_, const bdd& function_)
+    : wood(wood_), name(std::move(name_)), abstract(wood_ == nullptr ? 1 : 0)
+{
+    if (wood == nullptr)
+        return;
+    variable = variable_;
+    function = function_;
+    wood->update_bdd_vars();
+    wood->learn_expression(this);
+}
+
+std::set<long> Bddexpression::set_of_var_dependances() const
+{
+    if (wood == nullptr || wood->manager() == nullptr || function.node() == nullptr)
+        return {};
+    return wood->manager()->set_of_index_depend_on(function);
+}
+
+void Bddexpression::setEarlyDate(long d)
+{
+    if (wood == nullptr) {
+        std::cerr << "Error in Bddexpression::setEarlyDate(): wood not defined!\n";
+        return;
+    }
+    const long i = variable.node() == nullptr ? -1 : wood->manager()->index_of_node(variable.node());
+    if (i < 0 || i >= wood->Nb_bdd_vars())
+        return;
+    wood->early_[static_cast<std::size_t>(i)] = 0;
+    wood->early_propagation(i, d);
+}
+
+void Bddexpression::setLateDate(long d)
+{
+    if (wood == nullptr)
+        return;
+    const long i = variable.node() == nullptr ? -1 : wood->manager()->index_of_node(variable.node());
+    if (i < 0 || i >= wood->Nb_bdd_vars())
+        return;
+    wood->late_[static_cast<std::size_t>(i)] = 0;
+    wood->late_propagation(i, d);
+}
+
+std::string set_text(const std::set<long>& s)
+{
+    std::string t = "{";
+    for (long x : s) {
+        if (t.size() > 1)
+            t += ',';
+        t += std::to_string(x);
+    }
+    return t + "}";
+}
+
+std::ostream& operator<<(std::ostream& os, const Bddexpression& e)
+{
+    os << "(" << static_cast<const void*>(&e) << ") <" << e.name << "> [type:" << e.type << "]";
+    if (e.wood == nullptr) {
+        if (e.abstract)
+            os << "- = " << e.definition << "()";
+        return os;
+    }
+    bddpp_manager* m = e.wood->manager();
+    if (m == nullptr)
+        return os;
+    os << (e.variable.node() == nullptr ? std::string("-") : m->Name_var_by_bdd(e.variable)) << " = ";
+    if (e.function.node() != nullptr) {
+        m->Print_sop(" + ", " * ", "!", "", os, e.function, 1);
+        if (e.abstract)
+            os << "warning ABSTRACTION by " << e.definition << "()!";
+    } else {
+        os << (e.abstract ? e.definition + "()" : std::string("--"));
+    }
+    return os << "  weight: " << e.weight << " usertype: " << e.type;
+}
+
+static constexpr long max_capacity = 1L << 29;
+
+Bddexpressionwood::Bddexpressionwood(bddpp_manager* manager) : manager_(manager)
+{
+    grow_to(manager_->variable_count(), "in Bddexpression: Nb bdd vars reached!");
+}
+
+void Bddexpressionwood::grow_to(long count, const char* who)
+{
+    long capacity = capacity_;
+    while (capacity < count) {
+        capacity *= 2;
+        if (capacity > max_capacity) {
+            std::cerr << who << "\nprogram aborted ...\n";
+            std::exit(1);
+        }
+    }
+    capacity_ = capacity;
+    const std::size_t n = static_cast<std::size_t>(capacity);
+    table_.resize(n, nullptr);
+    from_.resize(n);
+    early_.resize(n, 0);
+    to_.resize(n);
+    late_.resize(n, 0);
+    nb_vars_ = count;
+}
+
+bdd Bddexpressionwood::New_var_last(std::string_view name)
+{
+    const bdd v = manager_->New_var_last(name);
+    update_bdd_vars();
+    return v;
+}
+
+void Bddexpressionwood::update_bdd_vars()
+{
+    if (manager_->variable_count() > nb_vars_)
+        grow_to(manager_->variable_count(), "in Bddexpressionwood: Nb bdd vars reached!");
+}
+
+Bddexpression* Bddexpressionwood::exp(long k) const
+{
+    if (k < 0 || k >= exp_number()) {
+        std::cerr << "ERROR in Bddexpressionwood::exp(): " << k << " bad number ...\n"
+                  << "possible: " << set_text(indexes_) << "\n";
+        return nullptr;
+    }
+    return table_[static_cast<std::size_t>(*std::next(indexes_.begin(), k))];
+}
+
+long Bddexpressionwood::weight_of(long i) const
+{
+    const Bddexpression* e = table_[static_cast<std::size_t>(i)];
+    return e == nullptr ? 1 : e->weight;
+}
+
+void Bddexpressionwood::learn_expression(Bddexpression* e)
+{
+    const char* problem = nullptr;
+    long i = -1;
+    if (e == nullptr) {
+        problem = "no expression !!!";
+    } else {
+        i = manager_->Bdd_if_index(e->variable);
+        if (i < 0)
+            problem = "no left member in expression";
+        else if (i >= manager_->variable_count())
+            problem = "bdd variable doesn't exist in Bdd manager";
+    }
+    if (problem != nullptr) {
+        std::cerr << "INTERNAL ERROR in Bddexpressionwood::learn_expression():\n" << problem << "\n\n";
+        return;
+    }
+    if (i >= nb_vars_)
+        update_bdd_vars();
+    const std::size_t k = static_cast<std::size_t>(i);
+    if (table_[k] == e)
+        return;
+    if (table_[k] != nullptr) {
+        for (long d : from_[k])
+            to_[static_cast<std::size_t>(d)].erase(i);
+        clear_effect_early_propagation(i);
+    } else {
+        indexes_.insert(i);
+    }
+    table_[k] = e;
+    from_[k] = e->set_of_var_dependances();
+    for (long d : from_[k])
+        to_[static_cast<std::size_t>(d)].insert(i);
+
+    early_[k] = 0;
+    for (long d : from_[k]) {
+        const std::size_t dk = static_cast<std::size_t>(d);
+        if (table_[dk] == nullptr) {
+            if (early_[k] == 0)
+                early_propagation(i, 1);
+        } else if (early_[k] <= early_[dk]) {
+            early_propagation(i, early_[dk] + table_[dk]->weight);
+        }
+    }
+    early_propagation(i, early_[k]);
+
+    late_[k] = 0;
+    for (long u : to_[k]) {
+        const std::size_t uk = static_cast<std::size_t>(u);
+        if (table_[uk] == nullptr) {
+            if (late_[k] == 0)
+                late_propagation(i, 1);
+        } else if (late_[k] <= late_[uk]) {
+            late_propagation(i, late_[uk] + table_[uk]->weight);
+        }
+    }
+    late_propagation(i, late_[k]);
+    level_ = std::max({level_, early_[k], late_[k]});
+}
+
+namespace {
+
+// One pending call of a date propagation: the remaining neighbours of `var`
+// still to receive the date `next`.
+struct propagation_frame {
+    std::set<long>::const_iterator it, end;
+    long next;
+};
+
+}
+
+// The recursive propagation, unrolled on an explicit stack in the same order:
+// a chain of 100,000 equations would overflow the call stack. Propagation
+// goes on only while the level count stays within twice the variable count,
+// which ends it around a cycle.
+static void propagate(long i, long d, std::vector<long>& dates, const std::vector<std::set<long>>& next_sets,
+                      long& level, long nb_vars, const std::function<long(long)>& weight)
+{
+    std::vector<propagation_frame> stack;
+    auto enter = [&](long v, long date) {
+        long& current = dates[static_cast<std::size_t>(v)];
+        if (current != 0 && current >= date)
+            return;
+        current = date;
+        if (level < date + 1)
+            level = date + 1;
+        const std::set<long>& next = next_sets[static_cast<std::size_t>(v)];
+        stack.push_back({next.begin(), next.end(), date + weight(v)});
+    };
+    enter(i, d);
+    while (!stack.empty()) {
+        propagation_frame& f = stack.back();
+        if (f.it == f.end || level > 2 * nb_vars) {
+            stack.pop_back();
+            continue;
+        }
+        const long u = *f.it++;
+        if (u >= 0 && u < nb_vars)
+            enter(u, f.next);
+    }
+}
+
+void Bddexpressionwood::early_propagation(long i, long d)
+{
+    propagate(i, d, early_, to_, level_, nb_vars_, [this](long v) { return weight_of(v); });
+}
+
+void Bddexpressionwood::late_propagation(long i, long d)
+{
+    propagate(i, d, late_, from_, level_, nb_vars_, [this](long v) { return weight_of(v); });
+}
+
+void Bddexpressionwood::clear_effect_early_propagation(long i)
+{
+    std::vector<long> todo{i};
+    while (!todo.empty()) {
+        const std::size_t v = static_cast<std::size_t>(todo.back());
+        todo.pop_back();
+        if (early_[v] == 0)
+            continue;
+        early_[v] = 0;
+        todo.insert(todo.end(), to_[v].begin(), to_[v].end());
+    }
+}
+
+long Bddexpressionwood::compute_dates()
+{
+    update_bdd_vars();
+    if (level_ != 0 || nb_vars_ == 0)
+        return level_;
+    std::fill(early_.begin(), early_.end(), 0);
+    std::fill(late_.begin(), late_.end(), 0);
+    if (!dates_by_topological_order())
+        dates_by_propagation();
+    return level_;
+}
+
+// Without a cycle every propagation order reaches the same fixpoint: the
+// longest chain before and after each variable. One pass in topological
+// order computes it in linear time. Every weight is 1.
+bool Bddexpressionwood::dates_by_topological_order()
+{
+    const std::size_t n = static_cast<std::size_t>(nb_vars_);
+    std::vector<long> pending(n, 0), order;
+    order.reserve(n);
+    for (std::size_t v = 0; v < n; ++v) {
+        if (weight_of(static_cast<long>(v)) != 1)
+            return false;
+        for (long u : to_[v]) {
+            if (u < 0 || u >= nb_vars_)
+                return false;
+            ++pending[static_cast<std::size_t>(u)];
+        }
+    }
+    for (std::size_t v = 0; v < n; ++v)
+        if (pending[v] == 0)
+            order.push_back(static_cast<long>(v));
+    for (std::size_t k = 0; k < order.size(); ++k)
+        for (long u : to_[static_cast<std::size_t>(order[k])])
+            if (--pending[static_cast<std::size_t>(u)] == 0)
+                order.push_back(u);
+    if (order.size() != n)
+        return false;
+    long highest = 0;
+    for (long v : order)
+        for (long u : to_[static_cast<std::size_t>(v)])
+            early_[static_cast<std::size_t>(u)] =
+                std::max(early_[static_cast<std::size_t>(u)], early_[static_cast<std::size_t>(v)] + 1);
+    for (auto v = order.rbegin(); v != order.rend(); ++v)
+        for (long d : from_[static_cast<std::size_t>(*v)])
+            late_[static_cast<std::size_t>(d)] =
+                std::max(late_[static_cast<std::size_t>(d)], late_[static_cast<std::size_t>(*v)] + 1);
+    for (std::size_t v = 0; v < n; ++v)
+        highest = std::max({highest, early_[v], late_[v]});
+    level_ = highest + 1;
+    return true;
+}
+
+void Bddexpressionwood::dates_by_propagation()
+{
+    for (long i = 0; i < nb_vars_; ++i) {
+        const std::size_t k = static_cast<std::size_t>(i);
+        if (to_[k].empty()) {
+            if (level_ <= early_[k])
+                level_ = early_[k] + weight_of(i);
+        } else {
+            for (long u : to_[k]) {
+                if (u < nb_vars_)
+                    early_propagation(u, table_[k] != nullptr ? early_[k] + 1 : 1);
+                else
+                    std::cerr << "ERREUR dans compute_date(): nombre de variables trop grand :" << u
+                              << ">= " << nb_vars_ << "\n";
+            }
+        }
+        for (long d : from_[k])
+            if (d < nb_vars_)
+                late_propagation(d, late_[k] + 1);
+    }
+}
+
+std::list<long> Bddexpressionwood::loop_detection()
+{
+    if (level_ == 0)
+        compute_dates();
+    std::list<long> loops;
+    if (nb_vars_ < level_)
+        for (long i : indexes_)
+            if (early_date(i) > nb_vars_ || late_date(i) > nb_vars_)
+                loops.push_back(i);
+    return loops;
+}
+
+// Indexes with an equation whose date lies within 0..level count, by date
+// (increasing, or decreasing), then by index.
+std::vector<long> Bddexpressionwood::sorted_by(const std::vector<long>& dates, bool decreasing) const
+{
+    std::vector<long> order;
+    for (long i : indexes_) {
+        const long date = dates[static_cast<std::size_t>(i)];
+        if (date >= 0 && date <= level_)
+            order.push_back(i);
+    }
+    std::stable_sort(order.begin(), order.end(), [&](long a, long b) {
+        const long da = dates[static_cast<std::size_t>(a)], db = dates[static_cast<std::size_t>(b)];
+        return decreasing ? da > db : da < db;
+    });
+    return order;
+}
+
+std::list<long> Bddexpressionwood::earliest_sort() const
+{
+    const std::vector<long> order = sorted_by(early_, false);
+    return {order.begin(), order.end()};
+}
+
+std::list<long> Bddexpressionwood::latest_sort() const
+{
+    const std::vector<long> order = sorted_by(late_, true);
+    return {order.begin(), order.end()};
+}
+
+static void write_indexes(std::ostream& os, const std::vector<long>& indexes)
+{
+    for (long i : indexes)
+        os << i << ' ';
+}
+
+void Bddexpressionwood::stat(std::ostream& os) const
+{
+    os << "wood Bddexpression statistics:\n"
+       << "  - adress: " << static_cast<const void*>(this) << "\n"
+       << "  - bbd variables number of the bdd manager: " << manager_->variable_count() << "\n"
+       << "  - variables number used : " << nb_vars_ << "\n";
+    if (manager_->variable_count() != nb_vars_)
+        os << "INTERNAL ERROR: bdd variables number doesn't corresponding !!!\n";
+    os << "  - arrays's length  : " << capacity_ << "\n"
+       << "  - expression ids set " << set_text(indexes_) << "\n"
+       << "  - nb levels " << level_ << "\n";
+    const std::vector<long> by_early = sorted_by(early_, false), by_late = sorted_by(late_, false);
+    auto e = by_early.begin(), l = by_late.begin();
+    for (long k = 0; k <= level_; ++k) {
+        os << "      level: " << k << "\n        early date: ";
+        for (; e != by_early.end() && early_date(*e) == k; ++e)
+            os << *e << ' ';
+        os << "\n        late date: ";
+        for (; l != by_late.end() && late_date(*l) == k; ++l)
+            os << *l << ' ';
+        os << "\n";
+    }
+    os << "\n   earliest date sorting:\n";
+    write_indexes(os, by_early);
+    os << "\n\n   latest date sorting:\n";
+    write_indexes(os, sorted_by(late_, true));
+    os << "\n\n";
+}
+
+std::ostream& operator<<(std::ostream& os, const Bddexpressionwood& w)
+{
+    w.stat(os);
+    os << "Equations list:\n";
+    for (long i = 0; i < w.Nb_bdd_vars(); ++i) {
+        os << i << ": ";
+        if (const Bddexpression* e = w.Exp_table()[static_cast<std::size_t>(i)])
+            os << *e;
+        else
+            os << w.manager()->Name_var_by_index(i) << " = - ";
+        os << " dates (" << w.early_date(i) << "," << w.late_date(i) << ")"
+           << " from vars " << set_text(w.from_set(i)) << "  to vars " << set_text(w.to_set(i)) << "\n";
+    }
+    return os << "\nwith level= " << w.level() << " and " << w.Nb_bdd_vars() << " BDD variables\n";
+}

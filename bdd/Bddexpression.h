@@ -1,0 +1,90 @@
+// Named equations over one manager, and the forest that orders them by
+// their dependency dates.
+#pragma once
+
+#include "bddpp.h"
+
+#include <iosfwd>
+#include <list>
+#include <set>
+#include <string>
+#include <vector>
+
+class Bddexpressionwood;
+
+// One equation: `variable` (a positive literal) is defined by `function`.
+struct Bddexpression {
+    Bddexpression(std::string name, Bddexpressionwood* wood, const bdd& variable, const bdd& function);
+
+    std::set<long> set_of_var_dependances() const;
+    void setEarlyDate(long d);
+    void setLateDate(long d);
+
+    Bddexpressionwood* wood;
+    std::string name;
+    bdd variable;
+    int abstract;
+    std::string definition;
+    bdd function;
+    long weight = 1;
+    int type = 0;
+};
+
+std::ostream& operator<<(std::ostream& os, const Bddexpression& e);
+
+class Bddexpressionwood {
+public:
+    explicit Bddexpressionwood(bddpp_manager* manager);
+
+    bdd New_var_last(std::string_view name);
+    void update_bdd_vars();
+    void learn_expression(Bddexpression* e);
+
+    long Nb_bdd_vars() const { return nb_vars_; }
+    const std::vector<Bddexpression*>& Exp_table() const { return table_; }
+    long exp_number() const { return static_cast<long>(indexes_.size()); }
+    Bddexpression* exp(long k) const;
+    void update_nb_level(long n) { level_ = n; }
+
+    void early_propagation(long i, long d);
+    void late_propagation(long i, long d);
+    void clear_effect_early_propagation(long i);
+    long compute_dates();
+    std::list<long> loop_detection();
+    std::list<long> earliest_sort() const;
+    std::list<long> latest_sort() const;
+    void stat(std::ostream& os) const;
+
+    bddpp_manager* manager() const { return manager_; }
+    long capacity() const { return capacity_; }
+    long level() const { return level_; }
+    long early_date(long i) const { return early_[static_cast<std::size_t>(i)]; }
+    long late_date(long i) const { return late_[static_cast<std::size_t>(i)]; }
+    const std::set<long>& from_set(long i) const { return from_[static_cast<std::size_t>(i)]; }
+    const std::set<long>& to_set(long i) const { return to_[static_cast<std::size_t>(i)]; }
+    const std::set<long>& expression_indexes() const { return indexes_; }
+
+private:
+    friend struct Bddexpression;
+
+    void grow_to(long count, const char* who);
+    long weight_of(long i) const;
+    bool dates_by_topological_order();
+    void dates_by_propagation();
+    std::vector<long> sorted_by(const std::vector<long>& dates, bool decreasing) const;
+
+    bddpp_manager* manager_;
+    std::set<long> indexes_;
+    long nb_vars_ = 0;
+    long capacity_ = 1;
+    std::vector<Bddexpression*> table_;
+    std::vector<std::set<long>> from_;
+    std::vector<long> early_;
+    std::vector<std::set<long>> to_;
+    std::vector<long> late_;
+    long level_ = 0;
+};
+
+std::ostream& operator<<(std::ostream& os, const Bddexpressionwood& w);
+// "{1,2,3}", "{}" when empty.
+std::string set_text(const std::set<long>& s);
