@@ -64,7 +64,7 @@ struct bdd_dump {
             const int k = it.k;
             switch (it.what) {
             case else_item:
-                line(k, "else (not " + name(n) + ")");
+                line(k, std::string("else (not ").append(name(n)).append(")"));
                 continue;
             case not_open:
                 line(k, "not(");
@@ -78,15 +78,15 @@ struct bdd_dump {
             if (n == nullptr) {
                 line(k, "null node");
             } else if (!global && n->mark) {
-                line(k, "already found node: " + std::to_string(n->local_number));
+                line(k, std::string("already found node: ").append(std::to_string(n->local_number)));
             } else if (n->is_terminal()) {
-                line(k, "1" + id_text(n, global));
+                line(k, std::string("1").append(id_text(n, global)));
             } else if (n->then_child->is_terminal() && n->else_child->is_terminal() && n->else_link_type == -1) {
                 line(k, name(n) + id_text(n, global));
             } else {
                 if (!global)
                     n->mark = 1;
-                line(k, "if " + name(n) + id_text(n, global));
+                line(k, std::string("if ").append(name(n)).append(id_text(n, global)));
                 if (n->else_link_type == 1) {
                     todo.push_back({node_item, n->else_child, k + 2});
                 } else {

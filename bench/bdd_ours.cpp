@@ -41,7 +41,7 @@ workload_result queens(int n, std::size_t memory_cap)
 {
     bddpp_manager m;
     for (int i = 0; i < n * n; ++i)
-        m.New_var_last(std::string("x") + std::to_string(i));
+        m.New_var_last(std::string("x").append(std::to_string(i)));
     auto x = [&](int i, int j) { return m.Bdd_var_by_index(i * n + j); };
     auto excl = [&](const bdd& a, const bdd& b) { return m.Bdd_or(m.Bdd_not(a), m.Bdd_not(b)); };
     workload_result r;
@@ -79,8 +79,8 @@ workload_result adders(int bits)
 {
     bddpp_manager m;
     for (int i = 0; i < bits; ++i) {
-        m.New_var_last(std::string("a") + std::to_string(i));
-        m.New_var_last(std::string("b") + std::to_string(i));
+        m.New_var_last(std::string("a").append(std::to_string(i)));
+        m.New_var_last(std::string("b").append(std::to_string(i)));
     }
     auto a = [&](int i) { return m.Bdd_var_by_index(2 * i); };
     auto b = [&](int i) { return m.Bdd_var_by_index(2 * i + 1); };
@@ -137,7 +137,7 @@ eval_setup* eval_prepare(int variables, long target_nodes)
 {
     auto s = std::make_unique<eval_setup>();
     for (int i = 0; i < variables; ++i)
-        s->m.New_var_last(std::string("v") + std::to_string(i));
+        s->m.New_var_last(std::string("v").append(std::to_string(i)));
     std::mt19937 rng(17);
     s->f = s->m.Bdd_zero();
     while (reachable(s->f) < target_nodes) {

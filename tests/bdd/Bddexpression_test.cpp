@@ -87,7 +87,7 @@ TEST(Bddexpressionwood, capacity_doubles_with_the_variables)
     EXPECT_EQ(w.capacity(), 1);
     const long expected[] = {1, 2, 4, 4, 8};
     for (long k : expected) {
-        w.New_var_last("v" + std::to_string(w.Nb_bdd_vars()));
+        w.New_var_last(std::string("v").append(std::to_string(w.Nb_bdd_vars())));
         EXPECT_EQ(w.capacity(), k);
     }
     EXPECT_EQ(w.Nb_bdd_vars(), 5);
@@ -149,10 +149,11 @@ TEST(Bddexpressionwood, cycles_are_detected)
     for (int length : {1, 2, 1000}) {
         forest f;
         for (int i = 0; i < length; ++i)
-            f.w.New_var_last("x" + std::to_string(i));
+            f.w.New_var_last(std::string("x").append(std::to_string(i)));
         f.w.New_var_last("free");
         for (int i = 0; i < length; ++i)
-            f.equation("x" + std::to_string(i), f.m.Bdd_and(f.v("x" + std::to_string((i + 1) % length)), f.v("free")));
+            f.equation(std::string("x").append(std::to_string(i)),
+                       f.m.Bdd_and(f.v(std::string("x").append(std::to_string((i + 1) % length))), f.v("free")));
         f.w.update_nb_level(0);
         const long level = f.w.compute_dates();
         EXPECT_GT(level, 2 * f.w.Nb_bdd_vars()) << length;
@@ -187,7 +188,7 @@ TEST(Bddexpressionwood, dates_match_the_literal_propagation_on_random_forests)
                     continue;
                 fn = rng() % 2 ? f.m.Bdd_or(fn, f.m.Bdd_var_by_index(d)) : f.m.Bdd_xor(fn, f.m.Bdd_var_by_index(d));
             }
-            f.equation("x" + std::to_string(i), fn);
+            f.equation(std::string("x").append(std::to_string(i)), fn);
         }
         f.w.update_nb_level(0);
         const long level = f.w.compute_dates();
