@@ -170,30 +170,28 @@ void Bddexpressionwood::learn_expression(Bddexpression* e)
     for (long d : from_[k])
         to_[static_cast<std::size_t>(d)].insert(i);
 
-    early_[k] = 0;
-    for (long d : from_[k]) {
-        const std::size_t dk = static_cast<std::size_t>(d);
-        if (table_[dk] == nullptr) {
-            if (early_[k] == 0)
-                early_propagation(i, 1);
-        } else if (early_[k] <= early_[dk]) {
-            early_propagation(i, early_[dk] + table_[dk]->weight);
-        }
-    }
-    early_propagation(i, early_[k]);
-
-    late_[k] = 0;
-    for (long u : to_[k]) {
-        const std::size_t uk = static_cast<std::size_t>(u);
-        if (table_[uk] == nullptr) {
-            if (late_[k] == 0)
-                late_propagation(i, 1);
-        } else if (late_[k] <= late_[uk]) {
-            late_propagation(i, late_[uk] + table_[uk]->weight);
-        }
-    }
-    late_propagation(i, late_[k]);
+    first_dates(i, early_, from_[k], &Bddexpressionwood::early_propagation);
+    first_dates(i, late_, to_[k], &Bddexpressionwood::late_propagation);
     level_ = std::max({level_, early_[k], late_[k]});
+}
+
+// The date of a new equation from its neighbours on one side (what it reads
+// for early dates, what reads it for late dates), then pushed on from it.
+void Bddexpressionwood::first_dates(long i, std::vector<long>& dates, const std::set<long>& neighbours,
+                                    void (Bddexpressionwood::*propagation)(long, long))
+{
+    long& date = dates[static_cast<std::size_t>(i)];
+    date = 0;
+    for (long v : neighbours) {
+        const Bddexpression* e = table_[static_cast<std::size_t>(v)];
+        if (e == nullptr) {
+            if (date == 0)
+                (this->*propagation)(i, 1);
+        } else if (date <= dates[static_cast<std::size_t>(v)]) {
+            (this->*propagation)(i, dates[static_cast<std::size_t>(v)] + e->weight);
+        }
+    }
+    (this->*propagation)(i, date);
 }
 
 namespace {

@@ -69,6 +69,8 @@ private:
 
     void grow_to(long count, const char* who);
     long weight_of(long i) const;
+    void first_dates(long i, std::vector<long>& dates, const std::set<long>& neighbours,
+                     void (Bddexpressionwood::*propagation)(long, long));
     bool dates_by_topological_order();
     void dates_by_propagation();
     std::vector<long> sorted_by(const std::vector<long>& dates, bool decreasing) const;

@@ -58,33 +58,23 @@ void compute_dates(benchmark::State& state)
     }
 }
 
-template <std::unique_ptr<built_forest> (*Build)(long)>
-void earliest_sort(benchmark::State& state)
+template <std::unique_ptr<built_forest> (*Build)(long), std::list<long> (Bddexpressionwood::*Sort)() const>
+void sort(benchmark::State& state)
 {
     auto f = Build(state.range(0));
     f->w.update_nb_level(0);
     f->w.compute_dates();
     for (auto _ : state)
-        benchmark::DoNotOptimize(f->w.earliest_sort());
-}
-
-template <std::unique_ptr<built_forest> (*Build)(long)>
-void latest_sort(benchmark::State& state)
-{
-    auto f = Build(state.range(0));
-    f->w.update_nb_level(0);
-    f->w.compute_dates();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(f->w.latest_sort());
+        benchmark::DoNotOptimize((f->w.*Sort)());
 }
 
 }
 
 BENCHMARK(compute_dates<chain>)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(compute_dates<independent>)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(earliest_sort<chain>)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(earliest_sort<independent>)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(latest_sort<chain>)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(latest_sort<independent>)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(sort<chain, &Bddexpressionwood::earliest_sort>)->Name("earliest_sort<chain>")->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(sort<independent, &Bddexpressionwood::earliest_sort>)->Name("earliest_sort<independent>")->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(sort<chain, &Bddexpressionwood::latest_sort>)->Name("latest_sort<chain>")->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(sort<independent, &Bddexpressionwood::latest_sort>)->Name("latest_sort<independent>")->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

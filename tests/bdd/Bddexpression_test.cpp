@@ -101,9 +101,21 @@ TEST(Bddexpressionwood, dates_and_sorts_of_a_small_forest)
     f.equation("p", f.m.Bdd_or(f.v("o"), f.v("c")));
     f.equation("o", f.m.Bdd_and(f.v("a"), f.v("b")));
     f.equation("k", f.m.Bdd_one());
+    const long a = 0, b = 1, c = 2, o = 3, p = 4, k = 5;
+    // Dates kept while the equations arrive, p before o.
+    const long early_kept[] = {0, 0, 0, 1, 2, 0}, late_kept[] = {2, 2, 1, 1, 0, 0};
+    for (long i = 0; i < 6; ++i) {
+        EXPECT_EQ(f.w.early_date(i), early_kept[i]) << i;
+        EXPECT_EQ(f.w.late_date(i), late_kept[i]) << i;
+    }
+    EXPECT_EQ(f.w.level(), 3);
+    f.w.early_propagation(c, 5);
+    EXPECT_EQ(f.w.compute_dates(), 7);  // already computed: returned at once, nothing recomputed
+    EXPECT_EQ(f.w.early_date(c), 5);
+
     f.w.update_nb_level(0);
     EXPECT_EQ(f.w.compute_dates(), 3);
-    const long a = 0, b = 1, o = 3, p = 4, k = 5;
+    EXPECT_EQ(f.w.late_date(c), 1);
     EXPECT_EQ(f.w.early_date(o), 1);
     EXPECT_EQ(f.w.early_date(p), 2);
     EXPECT_EQ(f.w.early_date(k), 0);
@@ -117,11 +129,6 @@ TEST(Bddexpressionwood, dates_and_sorts_of_a_small_forest)
     EXPECT_EQ(f.w.exp_number(), 3);
     EXPECT_EQ(f.w.exp(0)->name, "o");
     EXPECT_EQ(f.w.expression_indexes(), (std::set<long>{o, p, k}));
-
-    // A second computation without a reset returns at once and changes nothing.
-    f.w.early_propagation(a, 7);
-    EXPECT_EQ(f.w.compute_dates(), f.w.level());
-    EXPECT_EQ(f.w.early_date(a), 7);
 
     testing::internal::CaptureStderr();
     EXPECT_EQ(f.w.exp(3), nullptr);
