@@ -1,0 +1,167 @@
+#include "b_automaton.h"
+
+#include "message_sink.h"
+
+#include <cstdlib>
+#include <iostream>
+#include <span>
+
+b_autom_dec::b_autom_dec(const std::list<std::string>& states, const std::list<std::string>& nexts,
+                         const std::set<std::string>& inputs, const std::set<std::string>& outputs,
+                         const std::set<std::string>& locals)
+{
+    if (states.size() != nexts.size()) {
+        std::cerr << "Parameters error in b_autom_dec::b_autom_dec(sets)\n";
+        std::exit(1);
+    }
+    manager_ = std::make_unique<bddpp_manager>();
+    wood_ = std::make_unique<Bddexpressionwood>(manager_.get());
+    const std::pair<std::vector<std::string>*, std::vector<std::string>> groups[] = {
+        {&state_names, {states.begin(), states.end()}},   {&next_names, {nexts.begin(), nexts.end()}},
+        {&input_names, {inputs.begin(), inputs.end()}},   {&output_names, {outputs.begin(), outputs.end()}},
+        {&local_names, {locals.begin(), locals.end()}},
+    };
+    for (const auto& [target, names] : groups) {
+        *target = names;
+        for (const std::string& name : names)
+            wood_->New_var_last(name);
+    }
+}
+
+void b_autom_dec::add_equation(const std::string& name, const bdd& variable, const bdd& function)
+{
+    equations_.push_back(std::make_unique<Bddexpression>(name, wood_.get(), variable, function));
+}
+
+b_automaton::b_automaton(b_autom_dec* d, const int* initial_values, const bdd& assertion, const bdd& other)
+    : states_(d->state_names), nexts_(d->next_names), inputs_(d->input_names), outputs_(d->output_names),
+      locals_(d->local_names), wood_(d->wood_associee()),
+      initial_(initial_values, initial_values + d->state_names.size()), assertion_(assertion), other_(other)
+{
+    // keep_outputs_registers_equations: next-state and output equations get type 1.
+    bddpp_manager* m = d->manager_associe();
+    for (const std::vector<std::string>* group : {&nexts_, &outputs_})
+        for (const std::string& name : *group) {
+            const long i = m->Index_var_by_name(name);
+            if (Bddexpression* e = i < 0 ? nullptr : wood_->Exp_table()[static_cast<std::size_t>(i)])
+                e->type = 1;
+        }
+}
+
+static std::string name_at(const std::vector<std::string>& names, int i, const char* query)
+{
+    if (i < 0 || static_cast<std::size_t>(i) >= names.size()) {
+        std::cerr << "dans b_automaton::" << query << "() : indice hors limite !\n";
+        return "?";
+    }
+    return names[static_cast<std::size_t>(i)];
+}
+
+std::string b_automaton::nom_state_var(int i) const
+{
+    return name_at(states_, i, "nom_state_var");
+}
+
+std::string b_automaton::nom_input(int i) const
+{
+    return name_at(inputs_, i, "nom_input");
+}
+
+std::string b_automaton::nom_output(int i) const
+{
+    return name_at(outputs_, i, "nom_output");
+}
+
+// A text the parser refuses before parsing (empty, "/", unequal parentheses)
+// counts as a parse error: a check that silently refuses or accepts every
+// input would be a failure reported as success.
+void b_automaton::change_assertion(const std::string& text)
+{
+    if (wood_ == nullptr)
+        return;
+    bddpp_manager* m = wood_->manager();
+    int error = -1;
+    const bdd parsed = m->Parse_expression(text, error);
+    if (error != 0) {
+        std::cerr << "Error in parsing assertion ...\n";
+        tq5::report_alert("Error in parsing assertion ...");
+        assertion_ = m->Bdd_one();
+        return;
+    }
+    assertion_ = parsed;
+}
+
+std::list<long> b_automaton::sort()
+{
+    for (long k = 0; k < wood_->exp_number(); ++k) {
+        Bddexpression* e = wood_->exp(k);
+        e->setEarlyDate(0);
+        e->setLateDate(0);
+    }
+    std::cerr << "avant appel de compute_dates()\n" << *wood_ << "\n";
+    wood_->update_nb_level(0);
+    wood_->compute_dates();
+    std::cerr << "apres appel de compute_dates()\n" << *wood_ << "\n";
+    return wood_->loop_detection();
+}
+
+int b_automaton::etat_init(int* vector) const
+{
+    const long n = wood_->Nb_bdd_vars();
+    for (long i = 0; i < n; ++i)
+        vector[i] = i < nb_state_vars() ? initial_[static_cast<std::size_t>(i)] : 2;
+    return static_cast<int>(n);
+}
+
+int b_automaton::verifie_assertion(const int* vector) const
+{
+    return wood_->manager()->Bdd_eval_for_literal(
+        assertion_, std::span<const int>(vector, static_cast<std::size_t>(wood_->Nb_bdd_vars())));
+}
+
+int b_automaton::evaluation_etat_suivant(const int* current, int report, int* next)
+{
+    std::cerr << "APPEL methode evaluation_etat_suivant() \n";
+    bddpp_manager* m = wood_->manager();
+    const std::size_t n = static_cast<std::size_t>(m->variable_count());
+    std::copy(current, current + n, next);
+    const std::span<const int> vector(next, n);
+    const std::list<long> order = wood_->earliest_sort();
+    if (order.empty()) {
+        if (report)
+            tq5::report_messages("ERROR IN SORTING EQUATIONS ... ");
+        return 0;
+    }
+    std::string failure;
+    bool failed = false;
+    for (long i : order) {
+        const Bddexpression* e = wood_->Exp_table()[static_cast<std::size_t>(i)];
+        const int value = m->Bdd_eval_for_literal(e->function, vector);
+        const long target = e->variable.node() == nullptr ? -1 : m->Bdd_if_index(e->variable);
+        if (target >= 0)
+            next[target] = value;
+        if (value != 2)
+            continue;
+        failed = true;
+        if (!report)
+            continue;
+        failure += "ERROR IN EVALUATION: \n\n";
+        if (e->variable.node() != nullptr) {
+            failure += " because the variable ";
+            failure += m->Print_sop_to_String_pref_suff("+", ".", "!", "", e->variable, "", "", 1);
+            failure += "  depends on ";
+            failure += m->Print_sop_to_String_pref_suff("+", ".", "!", "", m->Literals_to_bdd(vector), "", "", 1);
+            failure += "\n\n and I don't know how to evaluate it!\n";
+        } else {
+            failure += " left member of equation  not defined\n";
+        }
+    }
+    if (failed) {
+        if (report)
+            tq5::report_messages(failure);
+        return 0;
+    }
+    for (int k = 0; k < nb_state_vars(); ++k)
+        next[k] = next[nb_state_vars() + k];
+    return 1;
+}

@@ -1,0 +1,341 @@
+#include "parse_blif.h"
+
+#include "message_sink.h"
+#include "parse_blif.tab.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+
+class_blif_parser* pblif_parser = nullptr;
+
+int blifparse();
+
+// A message the user must see before the program stops or the file is refused.
+static void report(const std::string& message)
+{
+    std::cerr << message << '\n';
+    tq5::report_alert(message);
+}
+
+[[noreturn]] static void malformed(const std::string& what)
+{
+    report("error in blif definition about \"" + what + "\" variable");
+    std::exit(1);
+}
+
+namespace {
+
+// Whitespace-separated words, "#" to the end of the line being no word.
+class word_reader {
+public:
+    explicit word_reader(std::istream& in) : in_(in) {}
+
+    bool next(std::string& word)
+    {
+        word.clear();
+        int c;
+        while ((c = in_.get()) != EOF) {
+            if (c == '#') {
+                while ((c = in_.get()) != EOF && c != '\n')
+                    ;
+                if (!word.empty())
+                    return true;
+            } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') {
+                if (!word.empty())
+                    return true;
+            } else {
+                word += static_cast<char>(c);
+            }
+        }
+        return !word.empty();
+    }
+
+    // The next word that is not a lone backslash.
+    bool next_word(std::string& word)
+    {
+        while (next(word))
+            if (word != "\\")
+                return true;
+        return false;
+    }
+
+private:
+    std::istream& in_;
+};
+
+struct first_pass_names {
+    std::set<std::string> inputs, outputs, currents, nexts, locals;
+    std::list<std::string> current_list, next_list;
+};
+
+enum keyword { k_model, k_inputs, k_outputs, k_names, k_latch, k_end, k_none };
+
+keyword keyword_of(const std::string& w)
+{
+    static const char* const words[] = {".model", ".inputs", ".outputs", ".names", ".latch", ".end"};
+    for (int k = 0; k < k_none; ++k)
+        if (w == words[k])
+            return static_cast<keyword>(k);
+    return k_none;
+}
+
+void collect_names(std::istream& in, first_pass_names& n)
+{
+    word_reader words(in);
+    int state = 0;
+    std::string w;
+    for (;;) {
+        const bool got = words.next_word(w);
+        if (state == 6)
+            std::cerr << "preparsing file ...\n";
+        if (!got)
+            return;
+        const keyword k = keyword_of(w);
+        switch (state) {
+        case 0:
+            if (k == k_model)
+                state = 1;
+            break;
+        case 1:
+            if (k == k_inputs)
+                state = 2;
+            else if (k == k_outputs)
+                state = 3;
+            else if (k == k_names)
+                state = 4;
+            else if (k == k_latch)
+                state = 5;
+            else if (k == k_end)
+                state = 6;
+            break;
+        case 2:
+        case 3:
+            if (k == k_outputs && state == 2)
+                state = 3;
+            else if (k == k_names)
+                state = 4;
+            else if (k == k_latch)
+                state = 5;
+            else if (k == k_end)
+                state = 6;
+            else
+                (state == 2 ? n.inputs : n.outputs).insert(w);
+            break;
+        case 4:
+            if (k == k_latch)
+                state = 5;
+            else if (k == k_end)
+                state = 6;
+            else if (k != k_names && !(w[0] >= '0' && w[0] <= '9') && w[0] != '-' && !n.inputs.count(w)
+                     && !n.outputs.count(w) && !n.currents.count(w))
+                n.locals.insert(w);
+            break;
+        case 5:
+            if (k == k_names) {
+                state = 4;
+            } else if (k == k_end) {
+                state = 6;
+            } else {
+                n.nexts.insert(w);
+                n.next_list.push_back(w);
+                if (words.next_word(w)) {
+                    n.currents.insert(w);
+                    n.current_list.push_back(w);
+                    words.next_word(w);
+                }
+                state = 4;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void found(const char* problem, const std::string& name)
+{
+    report(std::string("PARSING ERROR: ") + problem + "\n --> Found Signal: \"" + name + "\"");
+}
+
+}
+
+class_blif_parser::class_blif_parser()
+{
+    pblif_parser = this;
+}
+
+class_blif_parser::~class_blif_parser()
+{
+    if (pblif_parser == this)
+        pblif_parser = nullptr;
+}
+
+int class_blif_parser::preparse(const char* file_name)
+{
+    first_pass_names n;
+    {
+        std::ifstream in(file_name, std::ios::binary);
+        collect_names(in, n);
+    }
+    for (const std::string& s : n.currents)
+        n.locals.erase(s);
+    for (const std::string& s : n.nexts)
+        n.locals.erase(s);
+
+    std::vector<std::string> both;
+    std::set_intersection(n.inputs.begin(), n.inputs.end(), n.outputs.begin(), n.outputs.end(),
+                          std::back_inserter(both));
+    if (!both.empty()) {
+        for (const std::string& s : both)
+            found("sets of inputs and outputs are not exclusive !", s);
+        preparse_flag_ = 0;
+        return 0;
+    }
+    preparse_flag_ = 1;
+    for (const std::string& s : n.next_list)
+        if (n.inputs.count(s) || n.outputs.count(s)) {
+            found("sets of inputs-outputs and latch next variables are not exclusive !", s);
+            preparse_flag_ = 0;
+        }
+    // Every name must have one vector position: an overlap would shift the
+    // layout and leave latches without a place for their initial value.
+    std::set<std::string> seen;
+    for (const std::string& s : n.current_list)
+        if (!seen.insert(s).second || n.inputs.count(s) || n.outputs.count(s) || n.nexts.count(s)) {
+            found("latch current variables must be distinct from each other, from inputs-outputs and from "
+                  "latch next variables !",
+                  s);
+            preparse_flag_ = 0;
+        }
+    seen.clear();
+    for (const std::string& s : n.next_list)
+        if (!seen.insert(s).second) {
+            found("latch next variables must be distinct from each other !", s);
+            preparse_flag_ = 0;
+        }
+    if (preparse_flag_ == 1) {
+        declaration_ = std::make_unique<b_autom_dec>(n.current_list, n.next_list, n.inputs, n.outputs, n.locals);
+        initial_values_.assign(n.current_list.size(), 0);
+    }
+    return preparse_flag_;
+}
+
+int class_blif_parser::parse(std::ostream& trace, int debug_level)
+{
+    trace_ = &trace;
+    debug_level_ = debug_level;
+    pblif_parser = this;
+    return blifparse();
+}
+
+void class_blif_parser::start_second_pass()
+{
+    if (preparse_flag_ == 0)
+        std::exit(1);
+}
+
+int class_blif_parser::next_token(long& value)
+{
+    const int token = lexer_->yylex();
+    if (token == TOKEN_ident)
+        value = keep_text(lexer_->YYText());
+    return token;
+}
+
+void class_blif_parser::trace(const char* numbers, const std::string& text)
+{
+    if (debug_level_ == 1)
+        *trace_ << numbers << " --> " << text << std::endl;
+}
+
+long class_blif_parser::keep_text(const std::string& text)
+{
+    texts_.push_back(text);
+    return static_cast<long>(texts_.size() - 1);
+}
+
+long class_blif_parser::new_list(long first_text)
+{
+    lists_.push_back({first_text});
+    return static_cast<long>(lists_.size() - 1);
+}
+
+long class_blif_parser::new_row(int value)
+{
+    rows_.push_back({value});
+    return static_cast<long>(rows_.size() - 1);
+}
+
+long class_blif_parser::new_row_list(long row)
+{
+    row_lists_.push_back({row});
+    return static_cast<long>(row_lists_.size() - 1);
+}
+
+void class_blif_parser::latch(long current_name, bool initial_one)
+{
+    const std::string& name = text(current_name);
+    const long index = declaration_->ident_associe(name);
+    if (index < 0 || static_cast<std::size_t>(index) >= initial_values_.size()) {
+        report("error in blif definition about latch \"" + name + "\": not a latch current variable");
+        std::exit(1);
+    }
+    initial_values_[static_cast<std::size_t>(index)] = initial_one ? 1 : 0;
+}
+
+void class_blif_parser::cover(long names, long row_list)
+{
+    class_equation_blif e;
+    std::vector<std::string> texts;
+    for (long t : lists_[static_cast<std::size_t>(names)])
+        texts.push_back(text(t));
+    e.add_vars(std::move(texts));
+    std::vector<std::vector<int>> rows;
+    if (row_list >= 0)
+        for (long r : row_lists_[static_cast<std::size_t>(row_list)])
+            rows.push_back(rows_[static_cast<std::size_t>(r)]);
+    e.add_pla(std::move(rows));
+    e.bddexpression_convert(*declaration_);
+}
+
+void class_blif_parser::finish()
+{
+    bddpp_manager* m = declaration_->manager_associe();
+    automaton_ = std::make_unique<b_automaton>(declaration_.get(), initial_values_.data(), m->Bdd_one(), m->Bdd_zero());
+    automaton_->adopt(std::move(declaration_));
+    std::cerr << "parsing terminated ...\n";
+    preparse_flag_ = 0;
+}
+
+// Rows whose output value is 1, "-" or missing form the ON-set: the function
+// is the OR of their cubes. Rows whose output value is 0 form the OFF-set:
+// the function is the complement of the OR of their cubes. A cover may not
+// mix the two, nor hold a row longer than its names.
+void class_equation_blif::bddexpression_convert(b_autom_dec& declaration) const
+{
+    bddpp_manager& m = *declaration.manager_associe();
+    const std::size_t k = names_.size();
+    const std::string& output = names_.back();
+    bool on_set = false, off_set = false;
+    bdd f = m.Bdd_zero();
+    for (const std::vector<int>& row : rows_) {
+        if (row.size() > k)
+            malformed(output);
+        bdd product = m.Bdd_one();
+        for (std::size_t j = 0; j + 1 < k && j < row.size(); ++j) {
+            if (row[j] == 0)
+                product = m.Bdd_and(product, m.Bdd_not(m.Bdd_var_by_name(names_[j])));
+            else if (row[j] == 1)
+                product = m.Bdd_and(product, m.Bdd_var_by_name(names_[j]));
+        }
+        (row.size() == k && row[k - 1] == 0 ? off_set : on_set) = true;
+        f = m.Bdd_or(f, product);
+    }
+    if (on_set && off_set)
+        malformed(output);
+    if (off_set)
+        f = m.Bdd_not(f);
+    declaration.add_equation(output, m.Bdd_var_by_name(output), f);
+}

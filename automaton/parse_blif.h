@@ -1,0 +1,83 @@
+// The two-pass reader of the automaton file (a subset of BLIF).
+#pragma once
+
+#include "b_automaton.h"
+
+#include <iosfwd>
+#include <list>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+// The generated scanner declares blifFlexLexer itself before it includes this.
+#ifndef BLIF_FLEX_LEXER_DECLARED
+#define BLIF_FLEX_LEXER_DECLARED
+#undef yyFlexLexer
+#define yyFlexLexer blifFlexLexer
+#include <FlexLexer.h>
+#undef yyFlexLexer
+#endif
+
+// The lexer's newline mode: one global, 0 at program start, changed only by
+// the lexer's rules. Tests that read several files in one process set it back.
+extern int lex_blif_newline_mode;
+
+// One `.names` block: the names (output last) and the rows (0, 1, 2 for "-").
+class class_equation_blif {
+public:
+    void add_vars(std::vector<std::string> names) { names_ = std::move(names); }
+    void add_pla(std::vector<std::vector<int>> rows) { rows_ = std::move(rows); }
+    // Registers the cover's equation with the declaration; ends the program on a malformed cover.
+    void bddexpression_convert(b_autom_dec& declaration) const;
+
+private:
+    std::vector<std::string> names_;
+    std::vector<std::vector<int>> rows_;
+};
+
+class class_blif_parser {
+public:
+    class_blif_parser();
+    ~class_blif_parser();
+    class_blif_parser(const class_blif_parser&) = delete;
+    class_blif_parser& operator=(const class_blif_parser&) = delete;
+
+    void set_lexer(blifFlexLexer* lexer) { lexer_ = lexer; }
+    int preparse(const char* file_name);
+    // 0 when the file was accepted, 1 after a syntax error, 2 when the parser stack is exhausted.
+    int parse(std::ostream& trace, int debug_level);
+    b_automaton* automaton() const { return automaton_.get(); }
+
+    // Used by the grammar's actions and the lexer bridge.
+    int next_token(long& value);
+    void trace(const char* numbers, const std::string& text);
+    void start_second_pass();
+    long keep_text(const std::string& text);
+    const std::string& text(long k) const { return texts_[static_cast<std::size_t>(k)]; }
+    long new_list(long first_text);
+    void append(long list, long text) { lists_[static_cast<std::size_t>(list)].push_back(text); }
+    long new_row(int value);
+    void append_value(long row, int value) { rows_[static_cast<std::size_t>(row)].push_back(value); }
+    long new_row_list(long row);
+    void append_row(long list, long row) { row_lists_[static_cast<std::size_t>(list)].push_back(row); }
+    void latch(long current_name, bool initial_one);
+    void cover(long names, long row_list);
+    void finish();
+
+private:
+    int preparse_flag_ = 0;
+    int debug_level_ = 0;
+    std::ostream* trace_ = nullptr;
+    blifFlexLexer* lexer_ = nullptr;
+    std::unique_ptr<b_autom_dec> declaration_;
+    std::unique_ptr<b_automaton> automaton_;
+    std::vector<int> initial_values_;
+    // Semantic values: the grammar's stack holds indexes into these.
+    std::vector<std::string> texts_;
+    std::vector<std::vector<long>> lists_;
+    std::vector<std::vector<int>> rows_;
+    std::vector<std::vector<long>> row_lists_;
+};
+
+extern class_blif_parser* pblif_parser;

@@ -1,0 +1,373 @@
+#include "blif_read.h"
+#include "message_sink.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+namespace {
+
+// Reads `text`, expecting the parse code `code`; returns what standard error received.
+std::string read_expecting(const std::string& text, int code, std::vector<std::string>* alerts = nullptr)
+{
+    tq5::scoped_message_sink capture([&](tq5::message_kind, std::string_view t) {
+        if (alerts)
+            alerts->emplace_back(t);
+    });
+    testing::internal::CaptureStderr();
+    blif_read r(blif_file(text));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(r.code, code) << text.substr(0, 80);
+    return err;
+}
+
+// The function of the equation that defines `name`, as a sum of products.
+std::string equation_of(const std::string& text, const std::string& name)
+{
+    testing::internal::CaptureStderr();
+    blif_read r(blif_file(text));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(r.code, 0) << text;
+    if (r.code != 0)
+        return "";
+    bddpp_manager& m = *r.automaton()->wood_associee()->manager();
+    const Bddexpression* e = r.automaton()->wood_associee()->Exp_table()[static_cast<std::size_t>(m.Index_var_by_name(name))];
+    return e == nullptr ? "none" : m.Print_sop_to_String_pref_suff("+", ".", "!", "", e->function, "", "", 1);
+}
+
+}
+
+TEST(blif_covers, standard_on_and_off_set_semantics)
+{
+    const std::string head = ".model m\n.inputs a b\n.outputs y\n";
+    const struct {
+        std::string rows;
+        std::string function;
+    } cases[] = {
+        {".names y\n", "0"},
+        {".names y\n1\n", "1"},
+        {".names a b y\n", "0"},
+        {".names a y\n0 1\n", "!a"},
+        {".names a y\n1 0\n", "!a"},
+        {".names a b y\n1- 1\n-1 1\n", "a+b"},
+        {".names a b y\n1- 0\n-1 0\n", "!a.!b"},  // NOT (a OR b), standard BLIF
+        {".names a b y\n11 0\n", "!b+!a"},
+        {".names a b y\n1\n", "a"},
+        {".names a b y\n01 1\n", "!a.b"},
+        {".names a b y\n011\n", "!a.b"},
+        {".names a b y\n0 1 1\n", "!a.b"},
+        {".names a b y\n1- -\n", "a"},
+        {".names a b y\n11 1\n\n\n", "a.b"},
+        {".names a b \\\ny\n1- 1\n-1 1\n", "a+b"},  // continuation inside a block
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(equation_of(head + c.rows + ".end\n", "y"), c.function) << c.rows;
+}
+
+TEST(blif_covers, malformed_covers_end_the_program)
+{
+    const std::string head = ".model m\n.inputs a b\n.outputs y\n";
+    for (const char* rows : {".names a b y\n1101\n", ".names a b y\n1- 1\n-1 0\n", ".names a b y\n0- 0\n11 1\n"})
+        EXPECT_EXIT(blif_read(blif_file(head + rows + ".end\n")), testing::ExitedWithCode(1),
+                    "error in blif definition about \"y\" variable\n")
+            << rows;
+}
+
+TEST(blif_reader, trace_lines_in_recognition_order)
+{
+    const std::string text = ".model m\n.inputs a b\n.outputs y\n.latch n s 1\n.names a s y\n11 1\n.names b n\n0 1\n.end\n";
+    const std::string expected =
+        "6 --> m\n19 --> nom circuit\n2 --> definition nom declaration\n"
+        "6 --> a\n5 --> creation liste ident\n6 --> b\n5,2 --> ajout ident liste\n3,2 --> definition liste inputs\n"
+        "6 --> y\n5 --> creation liste ident\n4,2 --> definition liste output\n"
+        "7 --> equation booleenne gen seule\n"
+        "6 --> n\n12 --> def var suivante\n6 --> s\n13 --> def var actuelle\n14,2 --> valeur initiale 1\n"
+        "9 --> def equation latch\n8 --> equation de latch\n7,2 --> ajout equation gen liste\n"
+        "6 --> a\n5 --> creation liste ident\n6 --> s\n5,2 --> ajout ident liste\n6 --> y\n5,2 --> ajout ident liste\n"
+        "11 --> def declaration bool\n"
+        "18,2 --> operateur ``1 logique''\n17 -->  liste de var a 1 element\n"
+        "18,2 --> operateur ``1 logique''\n17,2 -->  add var liste\n"
+        "18,2 --> operateur ``1 logique''\n17,2 -->  add var liste\n"
+        "16 --> produit\n15 --> premier produit\n10 --> def equation bool\n8 --> equation boolenne\n"
+        "7,2 --> ajout equation gen liste\n"
+        "6 --> b\n5 --> creation liste ident\n6 --> n\n5,2 --> ajout ident liste\n11 --> def declaration bool\n"
+        "18 --> operateur ``0 logique''\n17 -->  liste de var a 1 element\n"
+        "18,2 --> operateur ``1 logique''\n17,2 -->  add var liste\n"
+        "16 --> produit\n15 --> premier produit\n10 --> def equation bool\n8 --> equation boolenne\n"
+        "7,2 --> ajout equation gen liste\n1 --> definition finale\n";
+    testing::internal::CaptureStderr();
+    blif_read r(blif_file(text));
+    // The first pass's read past ".end" that meets the end of the file writes its line too.
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "preparsing file ...\nparsing terminated ...\n");
+    ASSERT_EQ(r.code, 0);
+    EXPECT_EQ(r.log.str(), expected);
+
+    // Line ends written CR LF: accepted, each CR copied to the log between the trace lines.
+    std::string crlf;
+    for (char c : text)
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    testing::internal::CaptureStderr();
+    blif_read w(blif_file(crlf, "_crlf"));
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(w.code, 0);
+    std::string log = w.log.str();
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\r'), 9);
+    EXPECT_EQ(log.rfind("6 --> m\n19 --> nom circuit\n2 --> definition nom declaration\n\r6 --> a\n", 0), 0u);
+    log.erase(std::remove(log.begin(), log.end(), '\r'), log.end());
+    EXPECT_EQ(log, expected);
+}
+
+TEST(blif_reader, syntax_errors_name_the_tokens)
+{
+    const std::string m = ".model m\n.inputs a\n.outputs y\n";
+    const struct {
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"", "syntax error, unexpected $end, expecting TOKEN_model"},
+        {".inputs a\n.end\n", "syntax error, unexpected TOKEN_inputs, expecting TOKEN_model"},
+        {m + ".names a y\n1 1\n", "syntax error, unexpected $end, expecting TOKEN_latch or TOKEN_names or TOKEN_end"},
+        {m + ".end\nfoo\n", "syntax error, unexpected TOKEN_ident, expecting $end"},
+        {m + ".latch n s re clk 0\n.end\n", "syntax error, unexpected TOKEN_ident, expecting TOKEN_ZERO or TOKEN_ONE"},
+        {m + ".latch n s 2\n.end\n", "syntax error, unexpected TOKEN_end, expecting TOKEN_ZERO or TOKEN_ONE"},
+        // ".subckt" loses its dot and extends the output list; its line end is the error.
+        {m + ".subckt x\n.end\n", "syntax error, unexpected TOKEN_NL, expecting TOKEN_latch or TOKEN_names or TOKEN_end"},
+        {m + ".latch n s 0\n.subckt x\n.end\n",
+         "syntax error, unexpected TOKEN_ident, expecting TOKEN_latch or TOKEN_names or TOKEN_end"},
+        {".model m\n.inputs a \\\nb\n.end\n",
+         "syntax error, unexpected TOKEN_NL, expecting TOKEN_latch or TOKEN_names or TOKEN_end"},
+        {".model m\n.inputs a\n   \n.outputs y\n.end\n",
+         "syntax error, unexpected TOKEN_NL, expecting TOKEN_latch or TOKEN_names or TOKEN_end"},
+        {m + ".names a y # note\n1 1\n.end\n", "syntax error, unexpected TOKEN_ONE, expecting TOKEN_NL"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> alerts;
+        const std::string err = read_expecting(c.text, 1, &alerts);
+        EXPECT_NE(err.find(c.message + "\n"), std::string::npos) << c.text;
+        ASSERT_EQ(alerts.size(), 1u) << c.text;
+        EXPECT_EQ(alerts[0], c.message);
+    }
+}
+
+TEST(blif_reader, odd_but_accepted_files)
+{
+    const std::string big_name(1 << 20, 'n');
+    std::string many_inputs = ".model m\n.inputs";
+    for (int i = 0; i < 100000; ++i)
+        many_inputs += " i" + std::to_string(i);
+    const std::string cases[] = {
+        // Layout with an empty line after the latches and two line ends at the end.
+        ".model m\n.inputs a\n.outputs y\n.latch n s 0\n\n.names a s y\n11 1\n.names a n\n1 1\n.end\n\n",
+        "# head\n.model " + big_name + "\n.inputs a\n.end\n",
+        many_inputs + "\n.outputs y\n.names i0 i99999 y\n11 1\n.end\n",
+        ".model m # comment\n.inputs a\n.end\n# tail\n",
+        std::string(".model m\n.inputs a\n.outputs y\n.names a y\n1 1\n.end\n") + "\x01\xff\x7f",
+    };
+    for (const std::string& text : cases)
+        read_expecting(text, 0);
+}
+
+TEST(blif_reader, binary_garbage_is_a_syntax_error)
+{
+    std::mt19937 rng(77);
+    for (int k = 0; k < 20; ++k) {
+        std::string text(2000, '\0');
+        for (char& c : text)
+            c = static_cast<char>(rng());
+        testing::internal::CaptureStderr();
+        tq5::scoped_message_sink quiet([](tq5::message_kind, std::string_view) {});
+        blif_read r(blif_file(text));
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(r.code, 1);
+    }
+}
+
+TEST(blif_reader, first_pass_conflicts_end_the_program)
+{
+    const struct {
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {".model m\n.inputs a b\n.outputs b a\n.end\n",
+         "PARSING ERROR: sets of inputs and outputs are not exclusive !\n --> Found Signal: \"a\"\n"
+         "PARSING ERROR: sets of inputs and outputs are not exclusive !\n --> Found Signal: \"b\"\n"},
+        {".model m\n.inputs a\n.outputs y\n.latch a s 0\n.end\n",
+         "PARSING ERROR: sets of inputs-outputs and latch next variables are not exclusive !\n --> Found Signal: \"a\"\n"},
+        {".model m\n.inputs a\n.latch n s 0\n.latch p s 1\n.end\n",
+         "PARSING ERROR: latch current variables must be distinct from each other, from inputs-outputs and from latch "
+         "next variables !\n --> Found Signal: \"s\"\n"},
+        {".model m\n.inputs a\n.latch n a 0\n.end\n",
+         "PARSING ERROR: latch current variables must be distinct from each other, from inputs-outputs and from latch "
+         "next variables !\n --> Found Signal: \"a\"\n"},
+        {".model m\n.inputs a\n.latch n n 0\n.end\n",
+         "PARSING ERROR: latch current variables must be distinct from each other, from inputs-outputs and from latch "
+         "next variables !\n --> Found Signal: \"n\"\n"},
+        {".model m\n.inputs a\n.latch n s 0\n.latch n t 0\n.end\n",
+         "PARSING ERROR: latch next variables must be distinct from each other !\n --> Found Signal: \"n\"\n"},
+        // The two passes read "x." differently: the second finds no latch named x.
+        {".model m\n.inputs a\n.latch n x. 0\n.end\n",
+         "error in blif definition about latch \"x\": not a latch current variable\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EXIT(
+            {
+                tq5::scoped_message_sink boxes_elsewhere([](tq5::message_kind, std::string_view) {});
+                blif_read(blif_file(c.text));
+            },
+            testing::ExitedWithCode(1), "^preparsing file \\.\\.\\.\n" + [&] {
+            std::string escaped;
+            for (char ch : c.message)
+                escaped += std::string(std::strchr("()[].*+?^$|\\{}", ch) && ch ? "\\" : "") + ch;
+            return escaped;
+        }() + "$") << c.text;
+}
+
+// Random automata: the reader's reactions against a direct interpreter of the
+// same covers, written here without any BDD.
+namespace {
+
+struct cover {
+    std::vector<int> inputs;  // signal numbers
+    std::vector<std::vector<int>> rows;
+    bool off_set;
+};
+
+struct random_automaton {
+    std::vector<std::string> names;  // inputs, then latch currents, then latch nexts, locals, outputs
+    int ni, nl, nloc, no;
+    std::vector<int> init;
+    std::vector<cover> covers;  // one per next, local and output, in evaluation order
+    std::vector<int> defined;   // signal each cover defines
+
+    std::string text() const
+    {
+        std::string t = ".model r\n.inputs";
+        for (int i = 0; i < ni; ++i)
+            t += " " + names[static_cast<std::size_t>(i)];
+        t += "\n.outputs";
+        for (int i = 0; i < no; ++i)
+            t += " " + names[static_cast<std::size_t>(ni + 2 * nl + nloc + i)];
+        t += "\n";
+        for (int k = 0; k < nl; ++k)
+            t += ".latch " + names[static_cast<std::size_t>(ni + nl + k)] + " " + names[static_cast<std::size_t>(ni + k)]
+                + " " + std::to_string(init[static_cast<std::size_t>(k)]) + "\n";
+        for (std::size_t c = 0; c < covers.size(); ++c) {
+            t += ".names";
+            for (int s : covers[c].inputs)
+                t += " " + names[static_cast<std::size_t>(s)];
+            t += " " + names[static_cast<std::size_t>(defined[c])] + "\n";
+            for (const auto& row : covers[c].rows) {
+                for (int v : row)
+                    t += v == 2 ? '-' : static_cast<char>('0' + v);
+                t += covers[c].off_set ? " 0\n" : " 1\n";
+            }
+        }
+        return t + ".end\n";
+    }
+
+    // A block without rows defines the constant 0, whatever its output column would say.
+    int eval(const cover& c, const std::vector<int>& value) const
+    {
+        if (c.rows.empty())
+            return 0;
+        bool any = false;
+        for (const auto& row : c.rows) {
+            bool match = true;
+            for (std::size_t j = 0; j < row.size(); ++j)
+                if (row[j] != 2 && value[static_cast<std::size_t>(c.inputs[j])] != row[j])
+                    match = false;
+            any = any || match;
+        }
+        return c.off_set ? !any : any;
+    }
+};
+
+random_automaton make_random(std::mt19937& rng)
+{
+    random_automaton a;
+    a.ni = 1 + static_cast<int>(rng() % 4);
+    a.nl = 1 + static_cast<int>(rng() % 3);
+    a.nloc = static_cast<int>(rng() % 3);
+    a.no = 1 + static_cast<int>(rng() % 2);
+    for (int i = 0; i < a.ni; ++i)
+        a.names.push_back("in" + std::to_string(i));
+    for (int k = 0; k < a.nl; ++k)
+        a.names.push_back("X" + std::to_string(k));
+    for (int k = 0; k < a.nl; ++k)
+        a.names.push_back("N" + std::to_string(k));
+    for (int k = 0; k < a.nloc; ++k)
+        a.names.push_back("t" + std::to_string(k));
+    for (int k = 0; k < a.no; ++k)
+        a.names.push_back("o" + std::to_string(k));
+    for (int k = 0; k < a.nl; ++k)
+        a.init.push_back(static_cast<int>(rng() % 2));
+    // Locals first (each reads inputs, states and earlier locals), then
+    // next states and outputs (which may read any local).
+    const int first_local = a.ni + 2 * a.nl;
+    auto add_cover = [&](int defined, int readable) {
+        cover c;
+        const int width = static_cast<int>(rng() % 4);
+        for (int j = 0; j < width; ++j) {
+            int s = static_cast<int>(rng() % static_cast<unsigned>(readable));
+            if (s >= a.ni + a.nl)  // skip the next-state block
+                s += a.nl;
+            c.inputs.push_back(s);
+        }
+        c.off_set = rng() % 3 == 0;
+        for (int r = static_cast<int>(rng() % 4); r > 0; --r) {
+            std::vector<int> row;
+            for (int j = 0; j < width; ++j)
+                row.push_back(static_cast<int>(rng() % 3));
+            c.rows.push_back(row);
+        }
+        a.covers.push_back(c);
+        a.defined.push_back(defined);
+    };
+    for (int k = 0; k < a.nloc; ++k)
+        add_cover(first_local + k, a.ni + a.nl + k);
+    for (int k = 0; k < a.nl; ++k)
+        add_cover(a.ni + a.nl + k, a.ni + a.nl + a.nloc);
+    for (int k = 0; k < a.no; ++k)
+        add_cover(first_local + a.nloc + k, a.ni + a.nl + a.nloc);
+    return a;
+}
+
+}
+
+TEST(blif_reader, random_automata_react_as_their_covers)
+{
+    std::mt19937 rng(31);
+    tq5::scoped_message_sink quiet([](tq5::message_kind, std::string_view) {});
+    for (int trial = 0; trial < 60; ++trial) {
+        const random_automaton ra = make_random(rng);
+        testing::internal::CaptureStderr();
+        blif_read r(blif_file(ra.text(), std::to_string(trial)));
+        ASSERT_EQ(r.code, 0) << ra.text();
+        b_automaton& a = *r.automaton();
+        a.sort();
+        bddpp_manager& m = *a.wood_associee()->manager();
+        std::vector<int> current(static_cast<std::size_t>(a.wood_associee()->Nb_bdd_vars())), next(current.size());
+        a.etat_init(current.data());
+        std::vector<int> value(ra.names.size(), 0);  // the interpreter's signals
+        for (int k = 0; k < ra.nl; ++k)
+            value[static_cast<std::size_t>(ra.ni + k)] = ra.init[static_cast<std::size_t>(k)];
+        for (int step = 0; step < 50; ++step) {
+            for (int i = 0; i < ra.ni; ++i) {
+                const int v = static_cast<int>(rng() % 2);
+                value[static_cast<std::size_t>(i)] = v;
+                current[static_cast<std::size_t>(m.Index_var_by_name(ra.names[static_cast<std::size_t>(i)]))] = v;
+            }
+            for (std::size_t c = 0; c < ra.covers.size(); ++c)
+                value[static_cast<std::size_t>(ra.defined[c])] = ra.eval(ra.covers[c], value);
+            ASSERT_EQ(a.evaluation_etat_suivant(current.data(), 0, next.data()), 1) << ra.text();
+            for (int k = 0; k < ra.nl; ++k)
+                value[static_cast<std::size_t>(ra.ni + k)] = value[static_cast<std::size_t>(ra.ni + ra.nl + k)];
+            for (std::size_t s = 0; s < ra.names.size(); ++s)
+                ASSERT_EQ(next[static_cast<std::size_t>(m.Index_var_by_name(ra.names[s]))], value[s])
+                    << ra.text() << "signal " << ra.names[s] << " step " << step;
+            current = next;
+        }
+        testing::internal::GetCapturedStderr();
+    }
+}
