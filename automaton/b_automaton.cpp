@@ -93,8 +93,10 @@ void b_automaton::change_assertion(const std::string& text)
 
 std::list<long> b_automaton::sort()
 {
-    for (long k = 0; k < wood_->exp_number(); ++k) {
-        Bddexpression* e = wood_->exp(k);
+    // Every equation in index order, as exp(0) ... exp(exp_number() - 1)
+    // gives them, without exp(k)'s walk to the k-th one.
+    for (long i : wood_->expression_indexes()) {
+        Bddexpression* e = wood_->Exp_table()[static_cast<std::size_t>(i)];
         e->setEarlyDate(0);
         e->setLateDate(0);
     }
@@ -126,7 +128,7 @@ int b_automaton::evaluation_etat_suivant(const int* current, int report, int* ne
     const std::size_t n = static_cast<std::size_t>(m->variable_count());
     std::copy(current, current + n, next);
     const std::span<const int> vector(next, n);
-    const std::list<long> order = wood_->earliest_sort();
+    const std::vector<long>& order = wood_->earliest_order();
     if (order.empty()) {
         if (report)
             tq5::report_messages("ERROR IN SORTING EQUATIONS ... ");

@@ -222,12 +222,33 @@ int class_blif_parser::preparse(const char* file_name)
     return preparse_flag_;
 }
 
+// The trace is flushed when the reading ends, however it ends: on return, and
+// through an exit handler on the paths that end the program (a malformed
+// cover, a scanner failure). Flushing every line would cost one system call
+// a line, most of the reading time of a large file.
+static void flush_trace_at_exit()
+{
+    if (pblif_parser != nullptr)
+        pblif_parser->flush_trace();
+}
+
+void class_blif_parser::flush_trace()
+{
+    if (trace_ != nullptr)
+        trace_->flush();
+}
+
 int class_blif_parser::parse(std::ostream& trace, int debug_level)
 {
+    static const bool registered = std::atexit(flush_trace_at_exit) == 0;
+    (void)registered;
     trace_ = &trace;
     debug_level_ = debug_level;
     pblif_parser = this;
-    return blifparse();
+    const int code = blifparse();
+    flush_trace();
+    trace_ = nullptr;
+    return code;
 }
 
 void class_blif_parser::start_second_pass()
@@ -247,7 +268,7 @@ int class_blif_parser::next_token(long& value)
 void class_blif_parser::trace(const char* numbers, const std::string& text)
 {
     if (debug_level_ == 1)
-        *trace_ << numbers << " --> " << text << std::endl;
+        *trace_ << numbers << " --> " << text << '\n';
 }
 
 long class_blif_parser::keep_text(const std::string& text)

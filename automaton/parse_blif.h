@@ -52,6 +52,7 @@ public:
     // Used by the grammar's actions and the lexer bridge.
     int next_token(long& value);
     void trace(const char* numbers, const std::string& text);
+    void flush_trace();
     void start_second_pass();
     long keep_text(const std::string& text);
     const std::string& text(long k) const { return texts_[static_cast<std::size_t>(k)]; }

@@ -116,6 +116,7 @@ bdd Bddexpressionwood::New_var_last(std::string_view name)
 
 void Bddexpressionwood::update_bdd_vars()
 {
+    earliest_valid_ = false;
     if (manager_->variable_count() > nb_vars_)
         grow_to(manager_->variable_count(), "in Bddexpressionwood: Nb bdd vars reached!");
 }
@@ -138,6 +139,7 @@ long Bddexpressionwood::weight_of(long i) const
 
 void Bddexpressionwood::learn_expression(Bddexpression* e)
 {
+    earliest_valid_ = false;
     const char* problem = nullptr;
     long i = -1;
     if (e == nullptr) {
@@ -238,16 +240,19 @@ static void propagate(long i, long d, std::vector<long>& dates, const std::vecto
 
 void Bddexpressionwood::early_propagation(long i, long d)
 {
+    earliest_valid_ = false;
     propagate(i, d, early_, to_, level_, nb_vars_, [this](long v) { return weight_of(v); });
 }
 
 void Bddexpressionwood::late_propagation(long i, long d)
 {
+    earliest_valid_ = false;
     propagate(i, d, late_, from_, level_, nb_vars_, [this](long v) { return weight_of(v); });
 }
 
 void Bddexpressionwood::clear_effect_early_propagation(long i)
 {
+    earliest_valid_ = false;
     std::vector<long> todo{i};
     while (!todo.empty()) {
         const std::size_t v = static_cast<std::size_t>(todo.back());
@@ -261,6 +266,7 @@ void Bddexpressionwood::clear_effect_early_propagation(long i)
 
 long Bddexpressionwood::compute_dates()
 {
+    earliest_valid_ = false;
     update_bdd_vars();
     if (level_ != 0 || nb_vars_ == 0)
         return level_;
@@ -365,8 +371,17 @@ std::vector<long> Bddexpressionwood::sorted_by(const std::vector<long>& dates, b
 
 std::list<long> Bddexpressionwood::earliest_sort() const
 {
-    const std::vector<long> order = sorted_by(early_, false);
+    const std::vector<long>& order = earliest_order();
     return {order.begin(), order.end()};
+}
+
+const std::vector<long>& Bddexpressionwood::earliest_order() const
+{
+    if (!earliest_valid_) {
+        earliest_cache_ = sorted_by(early_, false);
+        earliest_valid_ = true;
+    }
+    return earliest_cache_;
 }
 
 std::list<long> Bddexpressionwood::latest_sort() const

@@ -44,7 +44,11 @@ public:
     const std::vector<Bddexpression*>& Exp_table() const { return table_; }
     long exp_number() const { return static_cast<long>(indexes_.size()); }
     Bddexpression* exp(long k) const;
-    void update_nb_level(long n) { level_ = n; }
+    void update_nb_level(long n)
+    {
+        level_ = n;
+        earliest_valid_ = false;
+    }
 
     void early_propagation(long i, long d);
     void late_propagation(long i, long d);
@@ -52,6 +56,8 @@ public:
     long compute_dates();
     std::list<long> loop_detection();
     std::list<long> earliest_sort() const;
+    // The same order, kept until the dates change: read once per reaction.
+    const std::vector<long>& earliest_order() const;
     std::list<long> latest_sort() const;
     void stat(std::ostream& os) const;
 
@@ -85,6 +91,8 @@ private:
     std::vector<std::set<long>> to_;
     std::vector<long> late_;
     long level_ = 0;
+    mutable std::vector<long> earliest_cache_;
+    mutable bool earliest_valid_ = false;
 };
 
 std::ostream& operator<<(std::ostream& os, const Bddexpressionwood& w);

@@ -58,13 +58,13 @@ int bddpp_manager::Bdd_eval_for_literal(const bdd& f, std::span<const int> vecto
     }
 }
 
-void bddpp_manager::Bdd_to_literals(const bdd& f, std::vector<int>& vector) const
+std::vector<bddpp_manager::literal> bddpp_manager::cube_literals(const bdd& f) const
 {
-    vector.assign(static_cast<std::size_t>(variable_count()), 2);
+    std::vector<literal> literals;
     const bdd_node* n = f.node();
     if (n == nullptr) {
         std::cerr << "Warning: bddpp_manager::Bdd_node_to_literals() call with a NULL bdd node !\n";
-        return;
+        return literals;
     }
     int link = f.link_type();
     if (n->is_terminal()) {
@@ -72,18 +72,18 @@ void bddpp_manager::Bdd_to_literals(const bdd& f, std::vector<int>& vector) cons
             std::cerr << "ERROR in  bddpp_manager::Bdd_node_to_literals() :\nconstant 1 is not a literal ...\n";
             bdd_stop();
         }
-        return;
+        return literals;
     }
     while (!n->is_terminal()) {
-        const std::size_t index = static_cast<std::size_t>(index_of_node(n));
+        const long index = index_of_node(n);
         if (n->then_child->is_terminal() && n->else_child->is_terminal()) {
-            vector[index] = link == 1 ? 1 : 0;
-            return;
+            literals.push_back({index, link == 1 ? 1 : 0});
+            break;
         }
         if (n->then_child->is_terminal()) {
             if (link != -1)
                 std::cerr << "Warning 1: Bddpp_manager::Bdd_node_to_literals() not used with a cube ...\n";
-            vector[index] = 0;
+            literals.push_back({index, 0});
             link *= n->else_link_type;
             n = n->else_child;
             continue;
@@ -92,22 +92,39 @@ void bddpp_manager::Bdd_to_literals(const bdd& f, std::vector<int>& vector) cons
             std::cerr << "Warning 2: Bddpp_manager::Bdd_node_to_literals() not used with a cube ...\n";
         else if (link * n->else_link_type != -1)
             std::cerr << "Warning 3: Bddpp_manager::Bdd_node_to_literals() not used with a cube ...\n";
-        vector[index] = 1;
+        literals.push_back({index, 1});
         n = n->then_child;
     }
+    return literals;
+}
+
+void bddpp_manager::Bdd_to_literals(const bdd& f, std::vector<int>& vector) const
+{
+    vector.assign(static_cast<std::size_t>(variable_count()), 2);
+    for (const literal& l : cube_literals(f))
+        vector[static_cast<std::size_t>(l.index)] = l.value;
+}
+
+// Conjoins the literals in increasing index order, as the vector form does:
+// callers that know their few literals skip the scan of a whole vector.
+bdd bddpp_manager::conjoin(const std::vector<literal>& literals)
+{
+    bdd cube = Bdd_one();
+    for (const literal& l : literals) {
+        const bdd v = Bdd_var_by_index(l.index);
+        cube = Bdd_and(cube, l.value == 1 ? v : Bdd_not(v));
+    }
+    return cube;
 }
 
 bdd bddpp_manager::Literals_to_bdd(std::span<const int> vector)
 {
-    bdd cube = Bdd_one();
+    std::vector<literal> literals;
     const std::size_t count = std::min(vector.size(), static_cast<std::size_t>(variable_count()));
-    for (std::size_t i = 0; i < count; ++i) {
-        if (vector[i] == 1)
-            cube = Bdd_and(cube, Bdd_var_by_index(static_cast<long>(i)));
-        else if (vector[i] == 0)
-            cube = Bdd_and(cube, Bdd_not(Bdd_var_by_index(static_cast<long>(i))));
-    }
-    return cube;
+    for (std::size_t i = 0; i < count; ++i)
+        if (vector[i] == 0 || vector[i] == 1)
+            literals.push_back({static_cast<long>(i), vector[i]});
+    return conjoin(literals);
 }
 
 int bddpp_manager::Bdd_OneSat(bdd_node* node, int link_type, std::vector<int>& vector) const
@@ -138,9 +155,29 @@ int bddpp_manager::Bdd_OneSat(bdd_node* node, int link_type, std::vector<int>& v
 
 bdd bddpp_manager::Bdd_satisfy(const bdd& f)
 {
-    std::vector<int> vector(static_cast<std::size_t>(variable_count()), 2);
-    Bdd_OneSat(f.node(), f.link_type(), vector);
-    return Literals_to_bdd(vector);
+    if (f.node() == nullptr) {
+        std::cerr << "ERROR: call bddpp_manager::Bdd_OneSat() with null reference\n";
+        bdd_stop();
+    }
+    // The path Bdd_OneSat writes, taken as literals.
+    std::vector<literal> path;
+    const bdd_node* node = f.node();
+    int link_type = f.link_type();
+    while (!node->is_terminal()) {
+        const long index = index_of_node(node);
+        if (!node->then_child->is_terminal()) {
+            path.push_back({index, 1});
+            node = node->then_child;
+        } else if (link_type == 1) {
+            path.push_back({index, 1});
+            break;
+        } else {
+            path.push_back({index, 0});
+            link_type *= node->else_link_type;
+            node = node->else_child;
+        }
+    }
+    return conjoin(path);
 }
 
 bddpp_manager::link_node bddpp_manager::restrict_rec(int link, bdd_node* root, std::span<const int> vector)
@@ -209,9 +246,15 @@ bdd bddpp_manager::Bdd_cube_reduce(const bdd& f, const bdd& cube)
     check_same_manager(cube, "Bdd_cube_reduce");
     if (f.node()->is_terminal() || cube.node()->is_terminal())
         return f;
-    std::vector<int> vector;
-    Bdd_to_literals(cube, vector);
-    const link_node r = restrict_rec(f.link_type(), f.node(), vector);
+    // A vector of unknowns kept between calls: only the cube's own entries
+    // are set and put back, so a restriction costs nothing per variable.
+    const std::vector<literal> literals = cube_literals(cube);
+    cube_vector_.resize(static_cast<std::size_t>(variable_count()), 2);
+    for (const literal& l : literals)
+        cube_vector_[static_cast<std::size_t>(l.index)] = l.value;
+    const link_node r = restrict_rec(f.link_type(), f.node(), cube_vector_);
+    for (const literal& l : literals)
+        cube_vector_[static_cast<std::size_t>(l.index)] = 2;
     return bdd(this, r.link, r.node);
 }
 

@@ -46,13 +46,9 @@ void bddpp_manager::Bdd_sop_1(const bdd& f, std::list<bdd>& cover)
     std::list<bdd> paths;
     Bdd_sop_0(f, paths);
     std::vector<bdd> cubes(paths.begin(), paths.end());
-    std::vector<int> present;
     for (bdd& c : cubes) {
-        Present_variables(c, present);
-        for (std::size_t i = 0; i < present.size(); ++i) {
-            if (!present[i])
-                continue;
-            const bdd e = Bdd_exist(c, Bdd_var_by_index(static_cast<long>(i)));
+        for (long i : set_of_index_depend_on(c)) {
+            const bdd e = Bdd_exist(c, Bdd_var_by_index(i));
             if (Bdd_is_one_tautologic(Bdd_reduce(f, e)))
                 c = e;
         }
@@ -78,22 +74,18 @@ std::string bddpp_manager::Print_product_to_String_pref_suff(const char* and_op,
         return "0";
     if (Bdd_is_one_tautologic(cube))
         return "1";
-    std::vector<int> literals;
-    Bdd_to_literals(cube, literals);
     std::string text;
     bool first = true;
-    for (std::size_t i = 0; i < literals.size(); ++i) {
-        if (literals[i] == 2)
-            continue;
+    for (const literal& l : cube_literals(cube)) {
         if (!first)
             text += and_op;
         first = false;
-        if (literals[i] == 0)
+        if (l.value == 0)
             text += not_op;
         text += prefix;
-        text += Name_var_by_index(static_cast<long>(i));
+        text += Name_var_by_index(l.index);
         text += suffix;
-        if (literals[i] == 0)
+        if (l.value == 0)
             text += not_suffix;
     }
     return text;

@@ -175,10 +175,16 @@ private:
         int link;
         bdd_node* node;
     };
+    struct literal {
+        long index;
+        int value;
+    };
     enum class op { and_op, or_op };
 
     link_node and_rec(int a, bdd_node* x, int b, bdd_node* y, op which);
     bdd binary(const bdd& f, const bdd& g, op which);
+    std::vector<literal> cube_literals(const bdd& f) const;
+    bdd conjoin(const std::vector<literal>& literals);
     link_node restrict_rec(int link, bdd_node* node, std::span<const int> vector);
     bdd_node* new_node(long variable_id, int else_link, bdd_node* then_child, bdd_node* else_child);
     std::vector<bdd_node*> all_nodes() const;
@@ -205,4 +211,5 @@ private:
     std::size_t block_used_ = 0;
     long next_global_id_ = 2;
     std::uint32_t visit_stamp_ = 0;
+    std::vector<int> cube_vector_;
 };

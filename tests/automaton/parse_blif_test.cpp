@@ -371,3 +371,26 @@ TEST(blif_reader, random_automata_react_as_their_covers)
         testing::internal::GetCapturedStderr();
     }
 }
+
+TEST(blif_reader, log_is_complete_when_a_cover_ends_the_program)
+{
+    const std::string path = blif_file(".model m\n.inputs a b\n.outputs y\n.names a b y\n1- 1\n-1 0\n.end\n");
+    const std::string log_path = path + ".log";
+    EXPECT_EXIT(
+        {
+            std::ifstream in(path);
+            std::ofstream log(log_path);
+            lex_blif_newline_mode = 0;
+            blifFlexLexer lexer(&in, &log);
+            class_blif_parser reader;
+            reader.set_lexer(&lexer);
+            reader.preparse(path.c_str());
+            lexer.yyrestart(&in);
+            reader.parse(log, 1);
+        },
+        testing::ExitedWithCode(1), "error in blif definition about \"y\" variable");
+    std::ifstream written(log_path);
+    const std::string log((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(log.rfind("6 --> m\n", 0), 0u);
+    EXPECT_TRUE(log.ends_with("16 --> produit\n15,2 --> OR produit\n10 --> def equation bool\n")) << log;
+}
