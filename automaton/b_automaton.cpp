@@ -139,7 +139,7 @@ int b_automaton::evaluation_etat_suivant(const int* current, int report, int* ne
     for (long i : order) {
         const Bddexpression* e = wood_->Exp_table()[static_cast<std::size_t>(i)];
         const int value = m->Bdd_eval_for_literal(e->function, vector);
-        const long target = e->variable.node() == nullptr ? -1 : m->Bdd_if_index(e->variable);
+        const long target = e->variable.node() == nullptr ? -1 : m->index_of_node(e->variable.node());
         if (target >= 0)
             next[target] = value;
         if (value != 2)

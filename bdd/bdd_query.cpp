@@ -20,15 +20,18 @@ int bddpp_manager::Bdd_eval_for_literal(const bdd& f, std::span<const int> vecto
     const bdd_node* n = f.node();
     if (n == nullptr)
         return 0;
+    const long* index_of_id = index_of_id_.data();
+    const unsigned long ids = static_cast<unsigned long>(variable_count());
     for (;;) {
-        while (!n->is_terminal()) {
-            const long id = n->variable_id;
-            if (id < 0 || id >= variable_count()
-                || static_cast<std::size_t>(index_of_id_[static_cast<std::size_t>(id)]) >= vector.size()) {
+        for (long id; (id = n->variable_id) != -1;) {
+            const unsigned long index = static_cast<unsigned long>(id) < ids
+                ? static_cast<unsigned long>(index_of_id[id])
+                : static_cast<unsigned long>(-1);
+            if (index >= vector.size()) {
                 std::cerr << "error in bddpp_manager::Bdd_eval(): unknown bdd type ...\n";
                 bdd_stop();
             }
-            const int v = vector[static_cast<std::size_t>(index_of_id_[static_cast<std::size_t>(id)])];
+            const int v = vector[index];
             if (v == 1) {
                 n = n->then_child;
             } else if (v == 2) {

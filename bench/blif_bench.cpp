@@ -113,38 +113,47 @@ void sort(benchmark::State& state)
         benchmark::DoNotOptimize(r.reader.automaton()->sort());
 }
 
+// Nodes a reaction visits: with no unknown entry, one path per equation.
+long path_visits(b_automaton& a, const std::vector<int>& vector)
+{
+    bddpp_manager& m = *a.wood_associee()->manager();
+    long visits = 0;
+    for (long k : a.wood_associee()->earliest_order()) {
+        const bdd_node* x = a.wood_associee()->Exp_table()[static_cast<std::size_t>(k)]->function.node();
+        while (!x->is_terminal()) {
+            ++visits;
+            x = vector[static_cast<std::size_t>(m.index_of_node(x))] == 1 ? x->then_child : x->else_child;
+        }
+    }
+    return visits;
+}
+
 void reaction(benchmark::State& state)
 {
     quiet_stderr q;
     reading r(file_for(static_cast<int>(state.range(0))));
     b_automaton& a = *r.reader.automaton();
     a.sort();
-    bddpp_manager& m = *a.wood_associee()->manager();
     const std::size_t n = static_cast<std::size_t>(a.wood_associee()->Nb_bdd_vars());
     std::vector<int> current(n), next(n);
     a.etat_init(current.data());
     std::mt19937 rng(9);
-    long visits = 0, reactions = 0;
-    for (auto _ : state) {
+    auto react = [&] {
         for (int i = 0; i < a.nb_inputs(); ++i)
             current[static_cast<std::size_t>(2 * a.nb_state_vars() + i)] = static_cast<int>(rng() % 2);
-        state.PauseTiming();
-        // Nodes the evaluation visits: with no unknown entry, one path per equation.
-        for (long k : a.wood_associee()->earliest_sort()) {
-            const Bddexpression* e = a.wood_associee()->Exp_table()[static_cast<std::size_t>(k)];
-            const bdd_node* x = e->function.node();
-            while (!x->is_terminal()) {
-                ++visits;
-                x = current[static_cast<std::size_t>(m.index_of_node(x))] == 1 ? x->then_child : x->else_child;
-            }
-        }
-        state.ResumeTiming();
         if (a.evaluation_etat_suivant(current.data(), 0, next.data()) != 1)
             state.SkipWithError("reaction failed");
         current.swap(next);
-        ++reactions;
+    };
+    // The visits of 100 reactions before timing, as the mean per reaction.
+    long visits = 0;
+    for (int k = 0; k < 100; ++k) {
+        visits += path_visits(a, current);
+        react();
     }
-    state.counters["node_visits"] = static_cast<double>(visits) / static_cast<double>(reactions);
+    for (auto _ : state)
+        react();
+    state.counters["node_visits"] = static_cast<double>(visits) / 100;
 }
 
 // Another reader of the same file, as a whole command (process start included).

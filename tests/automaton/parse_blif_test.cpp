@@ -283,6 +283,11 @@ struct random_automaton {
     }
 };
 
+std::string numbered(const char* prefix, int k)
+{
+    return std::string(prefix).append(std::to_string(k));
+}
+
 random_automaton make_random(std::mt19937& rng)
 {
     random_automaton a;
@@ -291,15 +296,15 @@ random_automaton make_random(std::mt19937& rng)
     a.nloc = static_cast<int>(rng() % 3);
     a.no = 1 + static_cast<int>(rng() % 2);
     for (int i = 0; i < a.ni; ++i)
-        a.names.push_back("in" + std::to_string(i));
+        a.names.push_back(numbered("in", i));
     for (int k = 0; k < a.nl; ++k)
-        a.names.push_back("X" + std::to_string(k));
+        a.names.push_back(numbered("X", k));
     for (int k = 0; k < a.nl; ++k)
-        a.names.push_back("N" + std::to_string(k));
+        a.names.push_back(numbered("N", k));
     for (int k = 0; k < a.nloc; ++k)
-        a.names.push_back("t" + std::to_string(k));
+        a.names.push_back(numbered("t", k));
     for (int k = 0; k < a.no; ++k)
-        a.names.push_back("o" + std::to_string(k));
+        a.names.push_back(numbered("o", k));
     for (int k = 0; k < a.nl; ++k)
         a.init.push_back(static_cast<int>(rng() % 2));
     // Locals first (each reads inputs, states and earlier locals), then
