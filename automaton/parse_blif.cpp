@@ -92,61 +92,41 @@ void collect_names(std::istream& in, first_pass_names& n)
             std::cerr << "preparsing file ...\n";
         if (!got)
             return;
+        if (state == 6)
+            continue;
+        // The state a keyword leads to; -1: the keyword is read as an ordinary word.
+        static const int moves[6][k_none] = {
+            {1, -1, -1, -1, -1, -1}, {-1, 2, 3, 4, 5, 6}, {-1, -1, 3, 4, 5, 6},
+            {-1, -1, -1, 4, 5, 6},   {-1, -1, -1, 4, 5, 6}, {-1, -1, -1, 4, -1, 6},
+        };
         const keyword k = keyword_of(w);
+        const int move = k == k_none ? -1 : moves[state][k];
+        if (move >= 0) {
+            state = move;
+            continue;
+        }
         switch (state) {
-        case 0:
-            if (k == k_model)
-                state = 1;
-            break;
-        case 1:
-            if (k == k_inputs)
-                state = 2;
-            else if (k == k_outputs)
-                state = 3;
-            else if (k == k_names)
-                state = 4;
-            else if (k == k_latch)
-                state = 5;
-            else if (k == k_end)
-                state = 6;
-            break;
         case 2:
+            n.inputs.insert(w);
+            break;
         case 3:
-            if (k == k_outputs && state == 2)
-                state = 3;
-            else if (k == k_names)
-                state = 4;
-            else if (k == k_latch)
-                state = 5;
-            else if (k == k_end)
-                state = 6;
-            else
-                (state == 2 ? n.inputs : n.outputs).insert(w);
+            n.outputs.insert(w);
             break;
         case 4:
-            if (k == k_latch)
-                state = 5;
-            else if (k == k_end)
-                state = 6;
-            else if (k != k_names && !(w[0] >= '0' && w[0] <= '9') && w[0] != '-' && !n.inputs.count(w)
-                     && !n.outputs.count(w) && !n.currents.count(w))
+            // Cover rows begin with a digit or "-"; known names are not intermediates.
+            if (!(w[0] >= '0' && w[0] <= '9') && w[0] != '-' && !n.inputs.count(w) && !n.outputs.count(w)
+                && !n.currents.count(w))
                 n.locals.insert(w);
             break;
         case 5:
-            if (k == k_names) {
-                state = 4;
-            } else if (k == k_end) {
-                state = 6;
-            } else {
-                n.nexts.insert(w);
-                n.next_list.push_back(w);
-                if (words.next_word(w)) {
-                    n.currents.insert(w);
-                    n.current_list.push_back(w);
-                    words.next_word(w);
-                }
-                state = 4;
+            n.nexts.insert(w);
+            n.next_list.push_back(w);
+            if (words.next_word(w)) {
+                n.currents.insert(w);
+                n.current_list.push_back(w);
+                words.next_word(w);
             }
+            state = 4;
             break;
         default:
             break;

@@ -399,3 +399,12 @@ TEST(blif_reader, log_is_complete_when_a_cover_ends_the_program)
     EXPECT_EQ(log.rfind("6 --> m\n", 0), 0u);
     EXPECT_TRUE(log.ends_with("16 --> produit\n15,2 --> OR produit\n10 --> def equation bool\n")) << log;
 }
+
+TEST(blif_reader, first_pass_reports_every_read_after_end)
+{
+    std::vector<std::string> alerts;
+    const std::string err = read_expecting(".model m\n.end\nfoo bar\n", 1, &alerts);
+    EXPECT_EQ(err,
+              "preparsing file ...\npreparsing file ...\npreparsing file ...\n"
+              "parsing terminated ...\nsyntax error, unexpected TOKEN_ident, expecting $end\n");
+}
