@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <sstream>
 #include <random>
 
 namespace {
@@ -283,6 +286,66 @@ struct random_automaton {
     }
 };
 
+// The examples' covers, read with a few lines of string splitting (no
+// continuations: the examples use none), in the interpreter's layout.
+random_automaton from_text(const std::string& text)
+{
+    random_automaton a;
+    std::vector<std::string> inputs, outputs, others;
+    std::vector<std::pair<std::string, std::string>> latches;  // next, current
+    std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> blocks;  // names, rows
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        line = line.substr(0, line.find('#'));
+        std::istringstream words(line);
+        std::vector<std::string> w{std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
+        if (w.empty())
+            continue;
+        if (w[0] == ".inputs")
+            inputs.assign(w.begin() + 1, w.end());
+        else if (w[0] == ".outputs")
+            outputs.assign(w.begin() + 1, w.end());
+        else if (w[0] == ".latch")
+            latches.emplace_back(w[1], w[2]);
+        else if (w[0] == ".names")
+            blocks.push_back({std::vector<std::string>(w.begin() + 1, w.end()), {}});
+        else if (w[0][0] != '.')
+            blocks.back().second.push_back(w.size() > 1 ? w[0] + w[1] : w[0]);
+    }
+    a.ni = static_cast<int>(inputs.size());
+    a.nl = static_cast<int>(latches.size());
+    a.no = 0;
+    a.names = inputs;
+    for (const auto& l : latches) {
+        a.names.push_back(l.second);
+        a.init.push_back(0);
+    }
+    for (const auto& l : latches)
+        a.names.push_back(l.first);
+    auto number = [&](const std::string& name) {
+        const auto it = std::find(a.names.begin(), a.names.end(), name);
+        if (it != a.names.end())
+            return static_cast<int>(it - a.names.begin());
+        a.names.push_back(name);
+        return static_cast<int>(a.names.size() - 1);
+    };
+    for (const auto& [names, rows] : blocks) {
+        cover c;
+        for (std::size_t j = 0; j + 1 < names.size(); ++j)
+            c.inputs.push_back(number(names[j]));
+        c.off_set = !rows.empty() && rows[0].back() == '0';
+        for (const std::string& row : rows) {
+            std::vector<int> values;
+            for (std::size_t j = 0; j + 1 < row.size(); ++j)
+                values.push_back(row[j] == '-' ? 2 : row[j] - '0');
+            c.rows.push_back(values);
+        }
+        a.covers.push_back(c);
+        a.defined.push_back(number(names.back()));
+    }
+    return a;
+}
+
 std::string numbered(const char* prefix, int k)
 {
     return std::string(prefix).append(std::to_string(k));
@@ -338,6 +401,41 @@ random_automaton make_random(std::mt19937& rng)
     return a;
 }
 
+// Runs 50 reactions of random inputs on the reader's automaton and on the
+// interpreter, comparing every signal after each.
+void compare_with_interpreter(const random_automaton& ra, const std::string& path, std::mt19937& rng,
+                              const std::vector<int>& init)
+{
+    testing::internal::CaptureStderr();
+    blif_read r(path);
+    ASSERT_EQ(r.code, 0) << path;
+    b_automaton& a = *r.automaton();
+    a.sort();
+    bddpp_manager& m = *a.wood_associee()->manager();
+    std::vector<int> current(static_cast<std::size_t>(a.wood_associee()->Nb_bdd_vars())), next(current.size());
+    a.etat_init(current.data());
+    std::vector<int> value(ra.names.size(), 0);  // the interpreter's signals
+    for (int k = 0; k < ra.nl; ++k)
+        value[static_cast<std::size_t>(ra.ni + k)] = init[static_cast<std::size_t>(k)];
+    for (int step = 0; step < 50; ++step) {
+        for (int i = 0; i < ra.ni; ++i) {
+            const int v = static_cast<int>(rng() % 2);
+            value[static_cast<std::size_t>(i)] = v;
+            current[static_cast<std::size_t>(m.Index_var_by_name(ra.names[static_cast<std::size_t>(i)]))] = v;
+        }
+        for (std::size_t c = 0; c < ra.covers.size(); ++c)
+            value[static_cast<std::size_t>(ra.defined[c])] = ra.eval(ra.covers[c], value);
+        ASSERT_EQ(a.evaluation_etat_suivant(current.data(), 0, next.data()), 1) << path;
+        for (int k = 0; k < ra.nl; ++k)
+            value[static_cast<std::size_t>(ra.ni + k)] = value[static_cast<std::size_t>(ra.ni + ra.nl + k)];
+        for (std::size_t s = 0; s < ra.names.size(); ++s)
+            ASSERT_EQ(next[static_cast<std::size_t>(m.Index_var_by_name(ra.names[s]))], value[s])
+                << path << " signal " << ra.names[s] << " step " << step;
+        current = next;
+    }
+    testing::internal::GetCapturedStderr();
+}
+
 }
 
 TEST(blif_reader, random_automata_react_as_their_covers)
@@ -346,34 +444,22 @@ TEST(blif_reader, random_automata_react_as_their_covers)
     tq5::scoped_message_sink quiet([](tq5::message_kind, std::string_view) {});
     for (int trial = 0; trial < 60; ++trial) {
         const random_automaton ra = make_random(rng);
-        testing::internal::CaptureStderr();
-        blif_read r(blif_file(ra.text(), std::to_string(trial)));
-        ASSERT_EQ(r.code, 0) << ra.text();
-        b_automaton& a = *r.automaton();
-        a.sort();
-        bddpp_manager& m = *a.wood_associee()->manager();
-        std::vector<int> current(static_cast<std::size_t>(a.wood_associee()->Nb_bdd_vars())), next(current.size());
-        a.etat_init(current.data());
-        std::vector<int> value(ra.names.size(), 0);  // the interpreter's signals
-        for (int k = 0; k < ra.nl; ++k)
-            value[static_cast<std::size_t>(ra.ni + k)] = ra.init[static_cast<std::size_t>(k)];
-        for (int step = 0; step < 50; ++step) {
-            for (int i = 0; i < ra.ni; ++i) {
-                const int v = static_cast<int>(rng() % 2);
-                value[static_cast<std::size_t>(i)] = v;
-                current[static_cast<std::size_t>(m.Index_var_by_name(ra.names[static_cast<std::size_t>(i)]))] = v;
-            }
-            for (std::size_t c = 0; c < ra.covers.size(); ++c)
-                value[static_cast<std::size_t>(ra.defined[c])] = ra.eval(ra.covers[c], value);
-            ASSERT_EQ(a.evaluation_etat_suivant(current.data(), 0, next.data()), 1) << ra.text();
-            for (int k = 0; k < ra.nl; ++k)
-                value[static_cast<std::size_t>(ra.ni + k)] = value[static_cast<std::size_t>(ra.ni + ra.nl + k)];
-            for (std::size_t s = 0; s < ra.names.size(); ++s)
-                ASSERT_EQ(next[static_cast<std::size_t>(m.Index_var_by_name(ra.names[s]))], value[s])
-                    << ra.text() << "signal " << ra.names[s] << " step " << step;
-            current = next;
-        }
-        testing::internal::GetCapturedStderr();
+        compare_with_interpreter(ra, blif_file(ra.text(), std::to_string(trial)), rng, ra.init);
+    }
+}
+
+TEST(blif_reader, examples_react_as_their_covers)
+{
+    std::mt19937 rng(12);
+    for (const char* name : {"toggle", "parallel", "choice"}) {
+        const std::string path = examples_dir() + "/" + name + ".blif";
+        std::ifstream in(path);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const random_automaton ra = from_text(text);
+        // Every example starts in its step 0 alone.
+        std::vector<int> init(static_cast<std::size_t>(ra.nl), 0);
+        init[0] = 1;
+        compare_with_interpreter(ra, path, rng, init);
     }
 }
 
