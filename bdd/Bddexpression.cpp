@@ -23,28 +23,33 @@ std::set<long> Bddexpression::set_of_var_dependances() const
     return wood->manager()->set_of_index_depend_on(function);
 }
 
+// The index of the defined variable in the forest, or -1.
+long Bddexpression::index_in_wood() const
+{
+    const long i = variable.node() == nullptr ? -1 : wood->manager()->index_of_node(variable.node());
+    return i < wood->Nb_bdd_vars() ? i : -1;
+}
+
 void Bddexpression::setEarlyDate(long d)
 {
     if (wood == nullptr) {
         std::cerr << "Error in Bddexpression::setEarlyDate(): wood not defined!\n";
         return;
     }
-    const long i = variable.node() == nullptr ? -1 : wood->manager()->index_of_node(variable.node());
-    if (i < 0 || i >= wood->Nb_bdd_vars())
-        return;
-    wood->early_[static_cast<std::size_t>(i)] = 0;
-    wood->early_propagation(i, d);
+    if (const long i = index_in_wood(); i >= 0) {
+        wood->early_[static_cast<std::size_t>(i)] = 0;
+        wood->early_propagation(i, d);
+    }
 }
 
 void Bddexpression::setLateDate(long d)
 {
     if (wood == nullptr)
         return;
-    const long i = variable.node() == nullptr ? -1 : wood->manager()->index_of_node(variable.node());
-    if (i < 0 || i >= wood->Nb_bdd_vars())
-        return;
-    wood->late_[static_cast<std::size_t>(i)] = 0;
-    wood->late_propagation(i, d);
+    if (const long i = index_in_wood(); i >= 0) {
+        wood->late_[static_cast<std::size_t>(i)] = 0;
+        wood->late_propagation(i, d);
+    }
 }
 
 std::string set_text(const std::set<long>& s)

@@ -28,6 +28,9 @@ struct Bddexpression {
     bdd function;
     long weight = 1;
     int type = 0;
+
+private:
+    long index_in_wood() const;
 };
 
 std::ostream& operator<<(std::ostream& os, const Bddexpression& e);
