@@ -130,42 +130,15 @@ bdd bddpp_manager::Literals_to_bdd(std::span<const int> vector)
     return conjoin(literals);
 }
 
-int bddpp_manager::Bdd_OneSat(bdd_node* node, int link_type, std::vector<int>& vector) const
+// The satisfying path of (node, link), then branches first, as literals;
+// 1 when it reaches the constant 1. In canonical form every non-terminal node
+// is satisfiable, so the search never backtracks past one.
+int bddpp_manager::one_sat_path(const bdd_node* node, int link_type, std::vector<literal>& path) const
 {
     if (node == nullptr) {
         std::cerr << "ERROR: call bddpp_manager::Bdd_OneSat() with null reference\n";
         bdd_stop();
     }
-    if (vector.size() < static_cast<std::size_t>(variable_count()))
-        vector.resize(static_cast<std::size_t>(variable_count()), 2);
-    // In canonical form every non-terminal node is satisfiable, so the
-    // then-first search never backtracks past one.
-    while (!node->is_terminal()) {
-        const std::size_t index = static_cast<std::size_t>(index_of_node(node));
-        vector[index] = 1;
-        if (!node->then_child->is_terminal()) {
-            node = node->then_child;
-        } else if (link_type == 1) {
-            return 1;
-        } else {
-            vector[index] = 0;
-            link_type *= node->else_link_type;
-            node = node->else_child;
-        }
-    }
-    return link_type == 1;
-}
-
-bdd bddpp_manager::Bdd_satisfy(const bdd& f)
-{
-    if (f.node() == nullptr) {
-        std::cerr << "ERROR: call bddpp_manager::Bdd_OneSat() with null reference\n";
-        bdd_stop();
-    }
-    // The path Bdd_OneSat writes, taken as literals.
-    std::vector<literal> path;
-    const bdd_node* node = f.node();
-    int link_type = f.link_type();
     while (!node->is_terminal()) {
         const long index = index_of_node(node);
         if (!node->then_child->is_terminal()) {
@@ -173,13 +146,31 @@ bdd bddpp_manager::Bdd_satisfy(const bdd& f)
             node = node->then_child;
         } else if (link_type == 1) {
             path.push_back({index, 1});
-            break;
+            return 1;
         } else {
             path.push_back({index, 0});
             link_type *= node->else_link_type;
             node = node->else_child;
         }
     }
+    return link_type == 1;
+}
+
+int bddpp_manager::Bdd_OneSat(bdd_node* node, int link_type, std::vector<int>& vector) const
+{
+    std::vector<literal> path;
+    const int found = one_sat_path(node, link_type, path);
+    if (vector.size() < static_cast<std::size_t>(variable_count()))
+        vector.resize(static_cast<std::size_t>(variable_count()), 2);
+    for (const literal& l : path)
+        vector[static_cast<std::size_t>(l.index)] = l.value;
+    return found;
+}
+
+bdd bddpp_manager::Bdd_satisfy(const bdd& f)
+{
+    std::vector<literal> path;
+    one_sat_path(f.node(), f.link_type(), path);
     return conjoin(path);
 }
 

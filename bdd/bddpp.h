@@ -185,6 +185,7 @@ private:
     bdd binary(const bdd& f, const bdd& g, op which);
     std::vector<literal> cube_literals(const bdd& f) const;
     bdd conjoin(const std::vector<literal>& literals);
+    int one_sat_path(const bdd_node* node, int link_type, std::vector<literal>& path) const;
     link_node restrict_rec(int link, bdd_node* node, std::span<const int> vector);
     bdd_node* new_node(long variable_id, int else_link, bdd_node* then_child, bdd_node* else_child);
     std::vector<bdd_node*> all_nodes() const;
