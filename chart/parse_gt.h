@@ -1,0 +1,94 @@
+// The reader of chart files: a scanner, an LALR grammar, and the reader
+// object through which the grammar's actions build the chart.
+#pragma once
+
+#include "tpen_fichier.h"
+
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+// The generated scanner declares gtFlexLexer itself before it includes this.
+#ifndef GT_FLEX_LEXER_DECLARED
+#define GT_FLEX_LEXER_DECLARED
+#undef yyFlexLexer
+#define yyFlexLexer gtFlexLexer
+#include <FlexLexer.h>
+#undef yyFlexLexer
+#endif
+
+// Writes one trace line: "a --> text", or "a,b --> text" when b is not 1.
+void gt_debuger_law(int a, int b, std::string_view text, std::ostream& log);
+
+// Every value the grammar builds, other than numbers.
+using gt_value = std::variant<std::string, std::vector<std::string>, gt_declaration_variables,
+                              std::vector<gt_declaration_variables>, tpen_action, std::vector<tpen_action>,
+                              tpen_etape, std::vector<tpen_etape>, tpe_transition, std::vector<tpe_transition>,
+                              std::vector<int>, std::vector<long>, tpe_graphique, lien_graphique_elem,
+                              std::vector<lien_graphique_elem>, lien_graphique, std::vector<lien_graphique>>;
+
+class class_gt_parser {
+public:
+    class_gt_parser();
+    ~class_gt_parser();
+    class_gt_parser(const class_gt_parser&) = delete;
+    class_gt_parser& operator=(const class_gt_parser&) = delete;
+
+    void set_lexer(gtFlexLexer* lexer) { lexer_ = lexer; }
+    // 0 when the file was accepted, 1 after a syntax error, 2 when the parser stack is exhausted.
+    int parse(std::ostream& log, int trace);
+    // The chart built by the last accepted parse; null otherwise.
+    std::unique_ptr<tpen_fichier> take_chart() { return std::move(chart_); }
+
+    // Used by the grammar's actions and the scanner bridge.
+    int next_token(long& value);
+    void trace(int a, int b, std::string_view text);
+    const std::string& token_text() const { return token_text_; }
+    std::string unquoted_text() const;
+    long qualifier_code() const;
+    void number_out_of_range() const;
+    void create_chart(std::string name, std::vector<gt_declaration_variables> inputs,
+                      std::vector<gt_declaration_variables> outputs);
+    tpen_fichier& chart() { return *chart_; }
+    long polyline(long x1, long y1, long x2, long y2, long rest);
+
+    // The value pool: the parser stack holds slots; a slot is free again once taken.
+    template <class T> long keep(T value)
+    {
+        if (free_.empty()) {
+            values_.emplace_back(std::move(value));
+            return static_cast<long>(values_.size() - 1);
+        }
+        const long slot = free_.back();
+        free_.pop_back();
+        values_[static_cast<std::size_t>(slot)] = std::move(value);
+        return slot;
+    }
+    template <class T> T& at(long slot) { return std::get<T>(values_[static_cast<std::size_t>(slot)]); }
+    template <class T> T take(long slot)
+    {
+        T value = std::move(at<T>(slot));
+        free_.push_back(slot);
+        return value;
+    }
+    template <class T> void append(long list, long item) { at<std::vector<T>>(list).push_back(take<T>(item)); }
+
+private:
+    int trace_ = 0;
+    std::ostream* log_ = nullptr;
+    gtFlexLexer* lexer_ = nullptr;
+    std::unique_ptr<tpen_fichier> chart_;
+    std::string token_text_;
+    std::vector<gt_value> values_;
+    std::vector<long> free_;
+};
+
+extern class_gt_parser* pgt_parser;
+
+// Reads the chart file at `path`, writing the reader's trace to path + ".log".
+// Null, with the reason on standard error, when the file cannot be opened or
+// is not a valid chart.
+std::unique_ptr<tpen_fichier> parse_gt_chart(const std::string& path);
