@@ -1,5 +1,6 @@
 #include "parse_gt.h"
 
+#include "mapped_log.h"
 #include "parse_gt.tab.h"
 
 #include <climits>
@@ -118,8 +119,8 @@ std::unique_ptr<tpen_fichier> parse_gt_chart(const std::string& path)
     std::ifstream chart_file;
     if (!std::filesystem::is_directory(path, error))
         chart_file.open(path, std::ios::binary);
-    std::ofstream log(path + ".log", std::ios::binary | std::ios::trunc);
-    if (!log)
+    tq5::mapped_log log(path + ".log");
+    if (!log.is_open())
         std::cerr << "cannot write trace file " << path << ".log\n";
     if (!chart_file.is_open()) {
         std::cerr << "FILE NOT FOUND !\n";

@@ -1,0 +1,99 @@
+#include "mapped_log.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string scratch(const std::string& name)
+{
+    return testing::TempDir() + "mapped_log_" + name;
+}
+
+std::string slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}
+
+TEST(mapped_log, lines_are_in_the_file_before_close_and_the_file_is_exact_after)
+{
+    const std::string path = scratch("plain");
+    {
+        tq5::mapped_log log(path);
+        ASSERT_TRUE(log.is_open());
+        log << "3 --> demo\n" << std::flush;
+        const std::string seen = slurp(path);
+        EXPECT_EQ(seen.substr(0, 11), "3 --> demo\n");
+    }
+    EXPECT_EQ(slurp(path), "3 --> demo\n");
+
+    { tq5::mapped_log again(path); }
+    EXPECT_EQ(slurp(path), "") << "opening truncates";
+}
+
+TEST(mapped_log, grows_past_its_reservations)
+{
+    const std::string path = scratch("large");
+    std::string expected;
+    {
+        tq5::mapped_log log(path);
+        for (int i = 0; i < 300000; ++i) {
+            const std::string line = std::to_string(i) + " --> a line of the trace\n";
+            log << line << std::flush;
+            expected += line;
+        }
+        EXPECT_TRUE(log.good());
+    }
+    EXPECT_GT(expected.size(), std::size_t{4} << 20);
+    EXPECT_EQ(slurp(path), expected);
+}
+
+TEST(mapped_log, exit_while_open_leaves_the_exact_text)
+{
+    const std::string path = scratch("exit");
+    EXPECT_EXIT(
+        {
+            tq5::mapped_log log(path);
+            log << "41 -->  coordonnee\n";
+            std::exit(2);
+        },
+        testing::ExitedWithCode(2), "");
+    EXPECT_EQ(slurp(path), "41 -->  coordonnee\n");
+}
+
+TEST(mapped_log, a_pipe_gets_each_flushed_line)
+{
+    const std::string path = scratch("fifo");
+    std::filesystem::remove(path);
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    const int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    {
+        tq5::mapped_log log(path);
+        ASSERT_TRUE(log.is_open());
+        log << "1 --> grafcet cree\n" << std::flush;
+        char text[64] = {};
+        EXPECT_EQ(read(reader, text, sizeof text), 19);
+        EXPECT_STREQ(text, "1 --> grafcet cree\n");
+    }
+    close(reader);
+}
+
+TEST(mapped_log, unopenable_path_fails_the_stream)
+{
+    tq5::mapped_log log(scratch("no/such/dir/file"));
+    EXPECT_FALSE(log.is_open());
+    EXPECT_TRUE(log.fail());
+    log << "ignored\n" << std::flush;
+}
