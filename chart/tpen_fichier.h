@@ -87,6 +87,7 @@ public:
     int nbr_outputs() const { return static_cast<int>(table_outputs.size()); }
     std::string nom_output(int i) const;
     int nbr_etapes() const { return static_cast<int>(table_etapes.size()); }
+    int nbr_liens() const { return static_cast<int>(table_liens.size()); }
     int ident_etape(const std::string& name) const;
     int num_grafcet_transition(int i) const;
     std::string receptivite_transition(int i) const;

@@ -1,17 +1,26 @@
-// A chart together with the state of its on-screen view.
+// A chart together with the state of its on-screen view, and its drawing.
+//
+// Drawing needs the toolkit (library tq5_view); the chart, the view fields
+// and the loader do not (library tq5_view_core).
 #pragma once
 
+#include "OFL_vision_sheet.h"
 #include "tpen_fichier.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
+class Fl_Widget;
 class Fl_Window;
 class OFL_feuille;
 
 class visugrafcet : public tpen_fichier {
 public:
-    explicit visugrafcet(const tpen_fichier& chart) : tpen_fichier(chart) {}
+    explicit visugrafcet(const tpen_fichier& chart);
+    ~visugrafcet();
+    visugrafcet(const visugrafcet&) = delete;
+    visugrafcet& operator=(const visugrafcet&) = delete;
 
     int background() const { return background_; }
     int scale() const { return scale_; }
@@ -20,13 +29,42 @@ public:
     void change_scale(int scale) { scale_ = scale; }
     void xforms_hslide(int offset) { hoffset_ = offset; }
     void xforms_vslide(int offset) { voffset_ = offset; }
+    // The fill a full redraw gives the step: the last one drawn, white before.
+    unsigned step_colour(int step) const;
+
+    Fl_Widget* fl_add_visugrafcet(Fl_Window* window, int x, int y, int w, int h, unsigned sheet_colour, int scale);
+    void desactivate();
+
+    void xforms_draw();
+    void xforms_redraw(int scale);
+    void step_xforms_draw(int step, unsigned fill);
+    void actions_xforms_draw(int step, unsigned fill);
+    void trans_xforms_draw(int transition, unsigned colour);
+    void lien_xforms_draw(int link, int with_lines, unsigned colour);
+    void line_xforms_draw(const tpe_graphique& line, int type_of_link, int sens_of_link);
+
+    // Elements wholly above or below the sheet are skipped, which leaves the
+    // picture unchanged; off draws everything, for comparison.
+    void set_culling(bool on) { culling_ = on; }
 
 private:
+    struct frame;
+    bool drawable() const;
+    frame current_frame() const;
+    bool rows_visible(long long top, long long bottom) const;
+    void line(long long xa, long long ya, long long xb, long long yb, int colour) const;
+    void box(int kind, long long x, long long y, long long w, long long h, unsigned colour) const;
+    void text(unsigned align, long long x, long long y, long long w, long long h, int size, const std::string& s) const;
+
     int background_ = 49;
     int scale_ = 30;
     int hoffset_ = 0, voffset_ = 0;
     OFL_feuille* widget_ = nullptr;
     Fl_Window* window_ = nullptr;
+    OFL_vision_sheet sheet_;
+    std::vector<unsigned> step_colours_;
+    bool culling_ = true;
+    void (*release_widget_)(OFL_feuille*) = nullptr;  // set with the widget, by the toolkit side
 };
 
 // Reads `<base>.gt` (writing `<base>.gt.log`) and returns its view, or null

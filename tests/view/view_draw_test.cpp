@@ -1,0 +1,336 @@
+// Runs under a private Xvfb display: charts are drawn into real windows and
+// their pixels read back from the server.
+// gtest first: the toolkit's headers bring X11 macros (None) and forms
+// macros that clash with gtest's names.
+#include <gtest/gtest.h>
+
+#include "OFL_feuille.h"
+#include "parse_gt.h"
+#include "visugrafcet.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Window.H>
+#include <FL/fl_draw.H>
+#include <FL/forms.H>
+
+#include <array>
+#include <chrono>
+#include <climits>
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+using rgb = std::array<int, 3>;
+
+rgb colour(int index)
+{
+    unsigned char r, g, b;
+    Fl::get_color(static_cast<Fl_Color>(index), r, g, b);
+    return {r, g, b};
+}
+
+// The window is larger than the sheet (0, 60, 650, 600) and green, so that a
+// pixel drawn outside the sheet shows.
+constexpr int win_w = 700, win_h = 700, sheet_x = 0, sheet_y = 60, sheet_w = 650, sheet_h = 600;
+constexpr int outside = 63, red = 88, white = 255, black = 56;
+
+struct picture {
+    std::unique_ptr<unsigned char[]> data;
+    rgb at(int x, int y) const
+    {
+        const unsigned char* p = data.get() + 3 * (y * win_w + x);
+        return {p[0], p[1], p[2]};
+    }
+    bool same_as(const picture& o) const { return std::equal(data.get(), data.get() + 3 * win_w * win_h, o.data.get()); }
+};
+
+class drawn_chart {
+public:
+    drawn_chart(const tpen_fichier& chart, int scale) : window_(win_w, win_h, "view test"), view_(chart)
+    {
+        static const bool forms_ready = [] {
+            static char name[] = "view_draw_tests";
+            static char* argv[] = {name, nullptr};
+            int argc = 1;
+            fl_initialize(&argc, argv, nullptr, nullptr, 0);
+            return true;
+        }();
+        (void)forms_ready;
+        window_.color(static_cast<Fl_Color>(outside));
+        view_.fl_add_visugrafcet(&window_, sheet_x, sheet_y, sheet_w, sheet_h, 50, 0);
+        view_.desactivate();
+        view_.change_scale(scale);
+        window_.show();
+        window_.wait_for_expose();
+        Fl::flush();
+    }
+
+    visugrafcet& view() { return view_; }
+    Fl_Window& window() { return window_; }
+
+    void redraw()
+    {
+        view_.xforms_redraw(view_.scale());
+    }
+
+    void paint_step(int step, int fill)
+    {
+        window_.make_current();
+        view_.step_xforms_draw(step, static_cast<unsigned>(fill));
+    }
+
+    picture snap()
+    {
+        window_.make_current();
+        return {std::unique_ptr<unsigned char[]>(fl_read_image(nullptr, 0, 0, win_w, win_h))};
+    }
+
+    // Left edge and vertical centre of a step's square, in window pixels.
+    std::pair<int, int> step_anchor(int step) const
+    {
+        const tpen_etape& e = view_.table_etapes[static_cast<std::size_t>(step)];
+        const int s = view_.scale();
+        return {sheet_x + e.x * s - view_.hoffset() - s / 2, sheet_y + e.y * s - view_.voffset()};
+    }
+
+private:
+    Fl_Window window_;
+    visugrafcet view_;
+};
+
+std::unique_ptr<tpen_fichier> example(const std::string& name)
+{
+    const std::string path = testing::TempDir() + "view_" + name + ".gt";
+    std::filesystem::copy_file(std::string(TQ5_EXAMPLES_DIR) + "/" + name + ".gt", path,
+                               std::filesystem::copy_options::overwrite_existing);
+    return parse_gt_chart(path);
+}
+
+void expect_outside_untouched(const picture& p)
+{
+    const rgb green = colour(outside);
+    int wrong = 0;
+    for (int y = 0; y < win_h; ++y)
+        for (int x = 0; x < win_w; ++x)
+            if ((y < sheet_y || x >= sheet_x + sheet_w) && p.at(x, y) != green)
+                ++wrong;
+    EXPECT_EQ(wrong, 0) << "pixels changed outside the sheet";
+}
+
+}
+
+TEST(view_drawing, examples_at_three_scales)
+{
+    for (const char* name : {"toggle", "parallel", "choice"}) {
+        const std::unique_ptr<tpen_fichier> chart = example(name);
+        ASSERT_NE(chart, nullptr);
+        for (int scale : {2, 30, 50}) {
+            SCOPED_TRACE(std::string(name) + " at scale " + std::to_string(scale));
+            drawn_chart d(*chart, scale);
+            picture p = d.snap();
+            expect_outside_untouched(p);
+            if (scale == 2) {
+                // A square of two pixels is all outline.
+                for (int i = 0; i < chart->nbr_etapes(); ++i) {
+                    const auto [left, cy] = d.step_anchor(i);
+                    for (int dy = -1; dy <= 0; ++dy)
+                        for (int dx = 0; dx <= 1; ++dx)
+                            EXPECT_EQ(p.at(left + dx, cy + dy), colour(black)) << "step " << i;
+                }
+                continue;
+            }
+            d.paint_step(1, red);
+            p = d.snap();
+            expect_outside_untouched(p);
+            for (int i = 0; i < chart->nbr_etapes(); ++i) {
+                const auto [left, cy] = d.step_anchor(i);
+                EXPECT_EQ(p.at(left + 2, cy), colour(i == 1 ? red : white)) << "step " << i;
+            }
+        }
+    }
+}
+
+TEST(view_drawing, full_redraws_keep_the_colour_last_given_to_each_step)
+{
+    const std::unique_ptr<tpen_fichier> chart = example("parallel");
+    drawn_chart d(*chart, 30);
+    d.paint_step(2, red);
+    d.paint_step(0, 223);
+    d.paint_step(0, white);
+    const auto [left2, cy2] = d.step_anchor(2);
+    const auto [left0, cy0] = d.step_anchor(0);
+
+    d.window().redraw();  // as after an exposure
+    Fl::flush();
+    picture p = d.snap();
+    EXPECT_EQ(p.at(left2 + 2, cy2), colour(red));
+    EXPECT_EQ(p.at(left0 + 2, cy0), colour(white));
+
+    d.redraw();  // as after a zoom
+    p = d.snap();
+    EXPECT_EQ(p.at(left2 + 2, cy2), colour(red));
+    EXPECT_EQ(d.view().step_colour(2), 88u);
+}
+
+TEST(view_drawing, scrolling_moves_the_drawing_by_the_offsets)
+{
+    for (const char* name : {"parallel", "choice"}) {
+        SCOPED_TRACE(name);
+        const std::unique_ptr<tpen_fichier> chart = example(name);
+        drawn_chart d(*chart, 30);
+        const picture before = d.snap();
+        const int hx = 40, vy = 25;
+        d.view().xforms_hslide(hx);
+        d.view().xforms_vslide(vy);
+        d.redraw();
+        const picture after = d.snap();
+        int moved = 0, wrong = 0;
+        for (int y = sheet_y; y + vy < sheet_y + sheet_h; ++y)
+            for (int x = sheet_x; x + hx < sheet_x + sheet_w; ++x) {
+                wrong += after.at(x, y) != before.at(x + hx, y + vy);
+                moved += before.at(x + hx, y + vy) != colour(49);
+            }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_GT(moved, 1000) << "the compared area holds the drawing";
+        expect_outside_untouched(after);
+    }
+}
+
+namespace {
+
+// Steps of every type with actions (conditional or not, long names), long
+// receptivities, links with double bars: enough to overrun boxes at any scale.
+tpen_fichier busy_chart(int steps)
+{
+    tpen_fichier c("busy", {{"bool", "a"}}, {{"bool", "out"}, {"bool", std::string(60, 'W')}});
+    std::vector<tpen_etape> table;
+    for (int k = 0; k < steps; ++k) {
+        std::vector<tpen_action> actions;
+        if (k % 3 == 0)
+            actions = {tpen_action(k % 2, 1, "1"), tpen_action(1, 4, "a and not a and " + std::string(80, 'x'))};
+        table.emplace_back(1 + k % 9, k, 3 + (k % 4) * 6, 2 + 3 * k, actions);
+    }
+    c.parse_etapes(table);
+    std::vector<tpe_transition> transitions;
+    std::vector<lien_graphique> links;
+    for (int k = 0; k + 1 < steps; ++k) {
+        const int x = 3 + (k % 4) * 6;
+        transitions.emplace_back(k, x, 4 + 3 * k, std::vector<int>{k}, std::vector<int>{k + 1}, std::string(150, 'r'));
+        const long X = 20L * x, Y = 20L * (4 + 3 * k);
+        links.emplace_back(k % 5 == 0 ? 0 : 1,
+                           std::vector<lien_graphique_elem>{
+                               {0, 0, k, tpe_graphique({X, Y - 10, X, Y - 40})},
+                               {1, 0, k, tpe_graphique({X, Y - 10, X, Y, X + 20, Y + 30, X + 20, Y - 200})},
+                               {0, 0, k + 1, tpe_graphique({X + 60, Y - 10, X + 60, Y + 20})}});
+    }
+    c.parse_body(transitions, links, {});
+    return c;
+}
+
+}
+
+TEST(view_drawing, skipping_rows_outside_the_sheet_changes_no_pixel)
+{
+    const tpen_fichier chart = busy_chart(120);
+    for (int scale : {9, 15, 30, 50}) {
+        drawn_chart d(chart, scale);
+        for (const auto& [hx, vy] : std::vector<std::pair<int, int>>{{0, 0}, {35, 700}, {-20, 1531}, {300, 2999}}) {
+            SCOPED_TRACE("scale " + std::to_string(scale) + " offsets " + std::to_string(hx) + "," + std::to_string(vy));
+            d.view().xforms_hslide(hx);
+            d.view().xforms_vslide(vy);
+            d.view().set_culling(false);
+            d.redraw();
+            const picture everything = d.snap();
+            d.view().set_culling(true);
+            d.redraw();
+            EXPECT_TRUE(d.snap().same_as(everything));
+        }
+    }
+}
+
+TEST(view_drawing, hostile_charts_stay_inside_the_sheet_and_finish)
+{
+    tpen_fichier c("hostile", {}, {{"bool", "out"}});
+    std::vector<tpen_etape> table{
+        tpen_etape(tpen_etape::SEIS, 0, 0, 0, {tpen_action(99, 1, "1"), tpen_action(-1, 4, "c")}),
+        tpen_etape(tpen_etape::EIS, 1, INT_MAX, INT_MAX, {tpen_action(0, 1, "1")}),
+        tpen_etape(tpen_etape::IS, 2, INT_MIN, -7, {}),
+        tpen_etape(tpen_etape::SES, 3, 5, 5, {tpen_action(0, 1, std::string(1000, 'c'))}),
+    };
+    table[3].nom = std::string(1000, '9');
+    c.parse_etapes(table);
+    const long big = INT_MAX;
+    c.parse_body({tpe_transition(0, INT_MAX, -INT_MAX, {0}, {1}, std::string(1000, 'r')),
+                  tpe_transition(1, 3, 3, {}, {}, "a")},
+                 {lien_graphique(1, {{0, 0, 0, tpe_graphique({big, big, -big, -big, 5, 5, 5, 5, 5, 5})},
+                                     {1, 0, 77, tpe_graphique({0, big, 0, -big, 3, 3})},
+                                     {0, 0, -4, tpe_graphique({40, 40, 40, 40})}}),
+                  lien_graphique(0, {{1, 0, 0, tpe_graphique({-big, 100, big, 100})}}),
+                  lien_graphique(0, {{0, 0, 9, tpe_graphique()}})},
+                 {});
+    for (int scale : {0, 2, 30, 50}) {
+        for (int offset : {-500, 0, 400}) {
+            SCOPED_TRACE("scale " + std::to_string(scale) + " offset " + std::to_string(offset));
+            testing::internal::CaptureStderr();
+            drawn_chart d(c, scale);
+            d.view().xforms_hslide(offset);
+            d.view().xforms_vslide(offset);
+            const auto start = std::chrono::steady_clock::now();
+            d.redraw();
+            const picture p = d.snap();
+            const auto elapsed = std::chrono::steady_clock::now() - start;
+            const std::string errors = testing::internal::GetCapturedStderr();
+            EXPECT_LT(elapsed, std::chrono::seconds(1));
+            expect_outside_untouched(p);
+            // The action on output 99 is named through the checked query when its row is in view.
+            if (offset <= 0) {
+                EXPECT_NE(errors.find("PROBLEME DANS L'UTILISATION DE 'nom_output()'"), std::string::npos);
+            }
+        }
+    }
+}
+
+TEST(view_drawing, the_sheet_takes_no_pointer_event_once_deactivated)
+{
+    const std::unique_ptr<tpen_fichier> chart = example("toggle");
+    drawn_chart d(*chart, 30);
+    Fl_Widget* sheet = d.window().child(d.window().children() - 1);
+    for (int event : {FL_PUSH, FL_DRAG, FL_RELEASE, FL_MOVE, FL_KEYDOWN, FL_FOCUS})
+        EXPECT_EQ(sheet->handle(event), 0);
+    EXPECT_EQ(d.window().resizable(), sheet);
+}
+
+TEST(vision_sheet, clips_to_its_rectangle_only_when_it_is_not_empty)
+{
+    const std::unique_ptr<tpen_fichier> chart = example("toggle");
+    drawn_chart d(*chart, 30);
+    d.window().make_current();
+    OFL_vision_sheet sheet;
+    sheet.ofl_rectf(660, 10, 20, 20, red);  // empty sheet: no clip
+    sheet.define(sheet_x, sheet_y, sheet_w, sheet_h, 50);
+    sheet.ofl_rectbound(660, 40, 20, 20, red);
+    sheet.ofl_line(660, 35, 690, 35, red);
+    sheet.ofl_rectf(640, 100, 20, 20, red);  // half inside
+    const picture p = d.snap();
+    EXPECT_EQ(p.at(670, 20), colour(red));
+    EXPECT_EQ(p.at(670, 50), colour(outside));
+    EXPECT_EQ(p.at(670, 35), colour(outside));
+    EXPECT_EQ(p.at(645, 110), colour(red));
+    EXPECT_EQ(p.at(655, 110), colour(outside));
+}
+
+TEST(vision_sheet, the_two_text_calls_take_font_and_size_in_opposite_orders)
+{
+    const std::unique_ptr<tpen_fichier> chart = example("toggle");
+    drawn_chart d(*chart, 30);
+    d.window().make_current();
+    OFL_vision_sheet sheet;
+    sheet.define(sheet_x, sheet_y, sheet_w, sheet_h, 50);
+    sheet.ofl_drw_text(0, 10, 70, 50, 20, black, 12, 8, "x");
+    EXPECT_EQ(fl_font(), 8);
+    EXPECT_EQ(fl_size(), 12);
+    sheet.ofl_drw_String(0, 10, 70, 50, 20, black, 12, 8, "x");
+    EXPECT_EQ(fl_font(), 12);
+    EXPECT_EQ(fl_size(), 8);
+}

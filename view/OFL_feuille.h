@@ -1,0 +1,18 @@
+// The widget the chart is drawn into. It only displays: once deactivated it
+// takes no pointer or keyboard event.
+#pragma once
+
+#include <FL/Fl_Widget.H>
+
+class visugrafcet;
+
+class OFL_feuille : public Fl_Widget {
+public:
+    OFL_feuille(int x, int y, int w, int h) : Fl_Widget(x, y, w, h, nullptr) {}
+
+    void draw() override;
+    int handle(int event) override;
+
+    int active_flag = 1;
+    visugrafcet* owner = nullptr;
+};

@@ -1,0 +1,34 @@
+// The rectangle every chart drawing is clipped to, and the primitives that
+// draw inside it. Each primitive draws at once into the current window.
+#pragma once
+
+#include <string>
+
+class OFL_vision_sheet {
+public:
+    void define(int x, int y, int w, int h, int colour_)
+    {
+        resize(x, y, w, h);
+        colour = colour_;
+    }
+    void resize(int x, int y, int w, int h)
+    {
+        x0 = x;
+        y0 = y;
+        x1 = x + w;
+        y1 = y + h;
+    }
+
+    void ofl_line(int xa, int ya, int xb, int yb, int colour_) const;
+    void ofl_rect(int x, int y, int w, int h, unsigned colour_) const;
+    void ofl_rectf(int x, int y, int w, int h, unsigned colour_) const;
+    void ofl_rectbound(int x, int y, int w, int h, unsigned colour_) const;
+    // Font and size come in opposite orders in these two.
+    void ofl_drw_text(unsigned align, int x, int y, int w, int h, unsigned colour_, int size, int font,
+                      const char* text) const;
+    void ofl_drw_String(unsigned align, int x, int y, int w, int h, unsigned colour_, int font, int size,
+                        const std::string& text) const;
+
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // right and bottom exclusive
+    int colour = 56;                      // kept, used by no primitive
+};

@@ -1,0 +1,347 @@
+// Drawing the chart. All pixel arithmetic is integer, products first and
+// truncating division after, in 64 bits so that no coordinate the reader
+// accepts can overflow; results are the same as in int for normal values.
+#include "OFL_feuille.h"
+#include "visugrafcet.h"
+
+#include <FL/Fl_Window.H>
+#include <FL/fl_draw.H>
+#include <FL/forms.H>
+
+#include <algorithm>
+#include <cmath>
+
+using pix = long long;
+
+namespace {
+
+// The X protocol carries 16-bit coordinates: anything drawn further out
+// would wrap around into view. Shapes are cut to this range (which lies far
+// outside any sheet, so nothing visible changes); texts beyond it are dropped.
+constexpr pix reach = 30000;
+
+constexpr int black = 56, white = 255, blue = 216;
+constexpr unsigned centred = 0, left_aligned = 4, right_aligned = 8;
+constexpr int times = 8;
+
+bool within(pix v)
+{
+    return v >= -reach && v <= reach;
+}
+
+int text_size(pix s)
+{
+    if (s <= 10)
+        return 0;
+    if (s <= 15)
+        return 7;
+    if (s <= 20)
+        return 9;
+    if (s <= 30)
+        return 12;
+    if (s <= 40)
+        return 14;
+    return 18;
+}
+
+// Cuts the segment to the drawable square; false when nothing is left.
+bool cut_to_reach(pix& xa, pix& ya, pix& xb, pix& yb)
+{
+    double t0 = 0, t1 = 1;
+    const double dx = static_cast<double>(xb - xa), dy = static_cast<double>(yb - ya);
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {static_cast<double>(xa + reach), static_cast<double>(reach - xa),
+                         static_cast<double>(ya + reach), static_cast<double>(reach - ya)};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0)
+                return false;
+            continue;
+        }
+        const double r = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = std::max(t0, r);
+        else
+            t1 = std::min(t1, r);
+    }
+    if (t0 > t1)
+        return false;
+    const pix ax = xa, ay = ya;
+    xa = ax + std::llround(t0 * dx);
+    ya = ay + std::llround(t0 * dy);
+    xb = ax + std::llround(t1 * dx);
+    yb = ay + std::llround(t1 * dy);
+    return true;
+}
+
+}
+
+struct visugrafcet::frame {
+    pix wx, wy, hx, vy, s;
+    pix cx(int x) const { return wx + x * s - hx; }
+    pix cy(int y) const { return wy + y * s - vy; }
+    pix lx(pix X) const { return wx + (X * s) / 20 - hx; }  // link units
+    pix ly(pix Y) const { return wy + (Y * s) / 20 - vy; }
+};
+
+// Drawing needs the widget and a window on the screen; before that, and
+// after the window is hidden, drawing operations only record step colours.
+bool visugrafcet::drawable() const
+{
+    return widget_ != nullptr && window_ != nullptr && window_->shown();
+}
+
+visugrafcet::frame visugrafcet::current_frame() const
+{
+    return {widget_->x(), widget_->y(), hoffset_, voffset_, scale_};
+}
+
+bool visugrafcet::rows_visible(pix top, pix bottom) const
+{
+    const pix margin = std::abs(static_cast<pix>(scale_)) + 2;
+    return !culling_ || (bottom + margin >= sheet_.y0 && top - margin < sheet_.y1);
+}
+
+void visugrafcet::line(pix xa, pix ya, pix xb, pix yb, int colour) const
+{
+    if (!(within(xa) && within(ya) && within(xb) && within(yb)) && !cut_to_reach(xa, ya, xb, yb))
+        return;
+    sheet_.ofl_line(static_cast<int>(xa), static_cast<int>(ya), static_cast<int>(xb), static_cast<int>(yb), colour);
+}
+
+// kind: 0 outline, 1 filled, 2 filled and outlined in black. An edge cut
+// to the drawable range lies outside any sheet, so it is never seen.
+void visugrafcet::box(int kind, pix x, pix y, pix w, pix h, unsigned colour) const
+{
+    if (w <= 0 || h <= 0)
+        return;
+    const pix left = std::clamp(x, -reach, reach), right = std::clamp(x + w, -reach, reach);
+    const pix top = std::clamp(y, -reach, reach), bottom = std::clamp(y + h, -reach, reach);
+    if (right <= left || bottom <= top)
+        return;
+    const int a = static_cast<int>(left), b = static_cast<int>(top);
+    const int c = static_cast<int>(right - left), d = static_cast<int>(bottom - top);
+    if (kind == 0)
+        sheet_.ofl_rect(a, b, c, d, colour);
+    else if (kind == 1)
+        sheet_.ofl_rectf(a, b, c, d, colour);
+    else
+        sheet_.ofl_rectbound(a, b, c, d, colour);
+}
+
+void visugrafcet::text(unsigned align, pix x, pix y, pix w, pix h, int size, const std::string& s) const
+{
+    if (size == 0 || !(within(x) && within(y) && within(x + w) && within(y + h)))
+        return;
+    sheet_.ofl_drw_String(align, static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h),
+                          black, times, size, s);
+}
+
+Fl_Widget* visugrafcet::fl_add_visugrafcet(Fl_Window* window, int x, int y, int w, int h, unsigned sheet_colour,
+                                           int scale)
+{
+    window_ = window;
+    if (widget_ != nullptr) {
+        window->remove(widget_);
+        delete widget_;
+    }
+    widget_ = new OFL_feuille(x, y, w, h);  // owned by the window once added
+    sheet_.define(x, y, w, h, static_cast<int>(sheet_colour));
+    window->add(widget_);
+    widget_->owner = this;
+    release_widget_ = [](OFL_feuille* widget) { widget->owner = nullptr; };
+    if (Fl_Group::current() != nullptr)
+        fl_end_form();
+    window->resizable(widget_);
+    scale_ = scale;
+    return widget_;
+}
+
+void visugrafcet::desactivate()
+{
+    if (widget_ != nullptr)
+        widget_->active_flag = 0;
+}
+
+void visugrafcet::xforms_draw()
+{
+    if (!drawable())
+        return;
+    window_->make_current();
+    fl_color(static_cast<Fl_Color>(background_));
+    fl_rectf(widget_->x(), widget_->y(), widget_->w(), widget_->h());
+    sheet_.resize(widget_->x(), widget_->y(), widget_->w(), widget_->h());
+    for (int k = 0; k < nbr_liens(); ++k)
+        lien_xforms_draw(k, 1, black);
+    for (int i = 0; i < nbr_etapes(); ++i) {
+        step_xforms_draw(i, step_colour(i));
+        actions_xforms_draw(i, white);
+    }
+    for (int t = 0; t < static_cast<int>(table_transitions.size()); ++t)
+        trans_xforms_draw(t, black);
+}
+
+void visugrafcet::xforms_redraw(int scale)
+{
+    scale_ = scale;
+    if (!drawable())
+        return;
+    window_->make_current();
+    xforms_draw();
+}
+
+void visugrafcet::step_xforms_draw(int step, unsigned fill)
+{
+    if (step < 0 || step >= nbr_etapes())
+        return;
+    step_colours_[static_cast<std::size_t>(step)] = fill;
+    if (!drawable())
+        return;
+    const tpen_etape& e = table_etapes[static_cast<std::size_t>(step)];
+    const frame f = current_frame();
+    const pix s = f.s, cx = f.cx(e.x), cy = f.cy(e.y), l = cx - s / 2, t = cy - s / 2;
+    if (!rows_visible(t, t + s))
+        return;
+    box(2, l, t, s, s, fill);
+    const auto inner_square = [&] { box(0, l + s / 8, t + s / 8, s - s / 4, s - s / 4, black); };
+    const auto ms_line = [&](pix y) { line(l, y, l + s - 1, y, black); };
+    const auto es_strokes = [&] {
+        line(l, t + s / 4, l + s / 4, t, black);
+        line(l, t + 3 * s / 4, l + s / 4, cy + s / 2 - 1, black);
+        line(cx + s / 2 - 1, t + s / 4, cx + s / 2 - s / 4 - 1, t, black);
+        line(cx + s / 2 - 1, cy + 3 * s / 4 - s / 2, cx + s / 2 - s / 4 - 1, cy + s / 2 - 1, black);
+    };
+    const auto asterisk = [&] {
+        const pix a = cx - (3 * s) / 2;
+        line(a, cy - s / 4, a + s / 4, cy + s / 4, black);
+        line(a + s / 4, cy - s / 4, a, cy + s / 4, black);
+        line(a + s / 4 - (3 * s) / 8, cy, cx - s - s / 8, cy, black);
+    };
+    switch (e.type) {
+    case tpen_etape::IS: inner_square(); break;
+    case tpen_etape::MS: ms_line(t + s / 4); ms_line(t + 3 * s / 4); break;
+    case tpen_etape::BMS: ms_line(t + s / 4); break;
+    case tpen_etape::EMS: ms_line(t + 3 * s / 4); break;
+    case tpen_etape::ES: es_strokes(); break;
+    case tpen_etape::EIS: es_strokes(); inner_square(); break;
+    case tpen_etape::SES: asterisk(); break;
+    case tpen_etape::SEIS: asterisk(); inner_square(); break;
+    default: break;
+    }
+    text(centred, l, t, s, s, text_size(s), e.nom);
+}
+
+void visugrafcet::actions_xforms_draw(int step, unsigned fill)
+{
+    if (!drawable() || step < 0 || step >= nbr_etapes())
+        return;
+    const tpen_etape& e = table_etapes[static_cast<std::size_t>(step)];
+    if (e.actions.empty())
+        return;
+    const frame f = current_frame();
+    const pix s = f.s, cx = f.cx(e.x), cy = f.cy(e.y), x1 = f.cx(e.x + 1);
+    const pix rows = 2 * static_cast<pix>(e.actions.size());
+    if (!rows_visible(cy - 2 * s, cy + (rows + 1) * s))
+        return;
+    const auto mid = [&](pix r) { return f.wy + (e.y + r) * s - f.vy; };
+    const auto top = [&](pix r) { return mid(r) - s / 2; };
+    const int size = text_size(s);
+    line(cx + s / 2, cy, cx + 3 * s / 4, cy, black);
+    pix r = 0;
+    for (const tpen_action& a : e.actions) {
+        if (a.condition != "1") {
+            if (r == 0)
+                r = -1;
+            text(left_aligned, x1, top(r), s / 2, s, size, a.condition);
+            line(x1 + s / 4, mid(r) + s / 2, x1 + s / 4, mid(r) + s / 4, blue);
+            ++r;
+        }
+        box(2, x1, top(r), s / 2, s, fill);
+        line(x1, mid(r), x1 - s / 4, mid(r), black);
+        line(x1 - s / 4, mid(r), x1 - s / 4, mid(0), black);
+        text(centred, x1, top(r), s / 2, s, size, a.convert_qualificatif());
+        const std::string name = nom_output(a.ident_output);
+        const pix w = std::max((2 * s * static_cast<pix>(name.size())) / 5, 3 * s);
+        box(2, x1 + s / 2, top(r), w, s, fill);
+        text(centred, x1 + s / 2, top(r), w, s, size, name);
+        ++r;
+    }
+}
+
+void visugrafcet::trans_xforms_draw(int transition, unsigned colour)
+{
+    if (!drawable() || transition < 0 || transition >= static_cast<int>(table_transitions.size()))
+        return;
+    const tpen_transition& tr = table_transitions[static_cast<std::size_t>(transition)];
+    const frame f = current_frame();
+    const pix s = f.s, cx = f.cx(tr.x), cy = f.cy(tr.y);
+    if (!rows_visible(cy - s / 2, cy + s / 2))
+        return;
+    box(1, cx - s / 3, cy - s / 12, (2 * s) / 3, s / 6, colour);
+    const int size = text_size(s);
+    text(left_aligned, cx + 3 * s / 4, cy - s / 2, 4 * s, s, size, tr.receptivite);
+    text(right_aligned, cx - (6 * s) / 4, cy - s / 2, s, s, size, std::string("(").append(std::to_string(tr.numero)).append(")"));
+}
+
+void visugrafcet::lien_xforms_draw(int link, int with_lines, unsigned colour)
+{
+    if (!drawable() || link < 0 || link >= nbr_liens())
+        return;
+    const lien_graphique& l = table_liens[static_cast<std::size_t>(link)];
+    if (with_lines == 1)
+        for (const lien_graphique_elem& e : l.ma_liste_liens_elem())
+            line_xforms_draw(e.my_line(), e.type_of_link(), e.sens_of_link());
+    const frame f = current_frame();
+    const pix s = f.s, x = l.mon_x(), y = l.mon_y(), w = l.ma_largeur();
+    pix left = (x * s - (w * s) / 2) / 20 - f.hx, length = (w * s) / 20;
+    if (left < 0) {
+        length += left;
+        left = 0;
+    }
+    const pix by = (y * s) / 20 - f.vy;
+    if (!rows_visible(f.wy + by - s / 8, f.wy + by + s / 8))
+        return;
+    const pix bx = f.wx + left, bar_y = f.wy + by;
+    if (l.nombre_sousliens() > 2) {
+        box(1, bx - s / 2, bar_y - s / 8, s + length, s / 4, static_cast<unsigned>(background_));
+        line(bx - s / 2, bar_y - s / 8, bx + length + s / 2, bar_y - s / 8, static_cast<int>(colour));
+        line(bx - s / 2, bar_y + s / 8, bx + length + s / 2, bar_y + s / 8, static_cast<int>(colour));
+    } else if (length > 0) {
+        line(bx, bar_y, bx + length, bar_y, static_cast<int>(colour));
+    }
+}
+
+void visugrafcet::line_xforms_draw(const tpe_graphique& polyline, int type_of_link, int sens_of_link)
+{
+    if (!drawable())
+        return;
+    const std::vector<long>& c = polyline.my_coords();
+    const std::size_t points = c.size() / 2;
+    if (points < 2)
+        return;
+    const frame f = current_frame();
+    const pix s = f.s;
+    pix top = f.ly(c[1]), bottom = top;
+    for (std::size_t i = 1; i < points; ++i) {
+        top = std::min(top, f.ly(c[2 * i + 1]));
+        bottom = std::max(bottom, f.ly(c[2 * i + 1]));
+    }
+    if (!rows_visible(top - s, bottom + s))
+        return;
+    for (std::size_t i = 1; i < points; ++i) {
+        const pix xa = c[2 * i - 2], ya = c[2 * i - 1], xb = c[2 * i], yb = c[2 * i + 1];
+        pix end_y = f.ly(yb);
+        if (i == points - 1 && type_of_link == lien_graphique_elem::to_step)
+            end_y += f.ly(ya) < end_y ? -(s / 2) : s / 2;
+        line(f.lx(xa), f.ly(ya), f.lx(xb), end_y, black);
+        const bool arrow = xa == xb && ((ya < yb && sens_of_link == lien_graphique_elem::upstream) ||
+                                        (yb < ya && sens_of_link == lien_graphique_elem::downstream));
+        if (arrow) {
+            const pix ym = f.wy + ((ya + yb) * s) / 40 - f.vy;
+            const pix ya_apex = f.wy + ((ya + yb) * s - 20 * s) / 40 - f.vy;
+            const pix apex_x = f.wx + (xa * s) / 20 - f.hx;
+            line(f.wx + (xa * s - 5 * s) / 20 - f.hx, ym, apex_x, ya_apex, black);
+            line(f.wx + (xa * s + 5 * s) / 20 - f.hx, ym, apex_x, ya_apex, black);
+        }
+    }
+}
