@@ -334,3 +334,40 @@ TEST(vision_sheet, the_two_text_calls_take_font_and_size_in_opposite_orders)
     EXPECT_EQ(fl_font(), 12);
     EXPECT_EQ(fl_size(), 8);
 }
+
+TEST(view_drawing, no_text_at_scale_ten_or_below_and_output_boxes_three_cells_wide)
+{
+    const std::unique_ptr<tpen_fichier> chart = example("toggle");  // step 1 (NS) drives "lamp"
+    for (int scale : {10, 11, 30}) {
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        drawn_chart d(*chart, scale);
+        const picture p = d.snap();
+        const auto [left, cy] = d.step_anchor(1);
+        int dark = 0;
+        for (int y = cy - scale / 2 + 1; y < cy - scale / 2 + scale - 1; ++y)
+            for (int x = left + 1; x < left + scale - 1; ++x)
+                dark += p.at(x, y) != colour(white);
+        if (scale <= 10)
+            EXPECT_EQ(dark, 0) << "the step's name is drawn";
+        else
+            EXPECT_GT(dark, 0) << "the step's name is missing";
+        // The output box starts half a cell right of the action column and is 3 cells wide.
+        const int box_right = sheet_x + 4 * scale + scale / 2 + 3 * scale - 1, box_top = cy - scale / 2;
+        EXPECT_EQ(p.at(box_right, box_top + scale / 2), colour(black));
+        EXPECT_EQ(p.at(box_right + 1, box_top + scale / 2), colour(49));
+    }
+}
+
+TEST(view_drawing, a_resized_window_resizes_the_sheet)
+{
+    const std::unique_ptr<tpen_fichier> chart = example("choice");  // "right" runs past x = 650 at scale 50
+    drawn_chart d(*chart, 50);
+    EXPECT_EQ(d.snap().at(660, 360), colour(outside));
+    d.window().size(win_w + 50, win_h);  // the sheet widget takes up the whole change
+    Fl::flush();
+    d.redraw();
+    d.window().make_current();
+    unsigned char pixel[3];
+    fl_read_image(pixel, 660, 360, 1, 1);
+    EXPECT_EQ((rgb{pixel[0], pixel[1], pixel[2]}), colour(white)) << "inside the output box \"right\"";
+}
