@@ -44,10 +44,14 @@ void use_forms_message_sink()
 {
     set_message_sink([](message_kind kind, std::string_view text) {
         const std::string s(text);
-        if (kind == message_kind::alert)
+        if (kind == message_kind::sock_error) {
+            fl_message_title("Sock Error");
+            fl_alert("%s", s.c_str());
+        } else if (kind == message_kind::alert) {
             fl_show_Salert(s);
-        else
+        } else {
             fl_show_Smessages(s);
+        }
     });
 }
 

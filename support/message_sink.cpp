@@ -19,6 +19,8 @@ static void report(message_kind kind, std::string_view text)
         current(kind, text);
         return;
     }
+    if (kind == message_kind::sock_error)
+        std::fputs("Sock Error: ", stderr);
     std::fwrite(text.data(), 1, text.size(), stderr);
     std::fputc('\n', stderr);
 }
@@ -31,6 +33,11 @@ void report_alert(std::string_view text)
 void report_messages(std::string_view text)
 {
     report(message_kind::messages, text);
+}
+
+void report_sock_error(std::string_view text)
+{
+    report(message_kind::sock_error, text);
 }
 
 }

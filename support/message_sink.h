@@ -8,7 +8,8 @@
 
 namespace tq5 {
 
-enum class message_kind { alert, messages };
+// sock_error: the socket layer's box, titled "Sock Error".
+enum class message_kind { alert, messages, sock_error };
 
 using message_sink = std::function<void(message_kind, std::string_view)>;
 
@@ -18,6 +19,7 @@ message_sink set_message_sink(message_sink sink);
 
 void report_alert(std::string_view text);
 void report_messages(std::string_view text);
+void report_sock_error(std::string_view text);
 
 // Installs a sink for the lifetime of the object, then puts the previous one back.
 class scoped_message_sink {

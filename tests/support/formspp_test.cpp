@@ -76,6 +76,9 @@ TEST(formspp, forms_sink_routes_each_kind_to_its_box)
     const auto message = labels_of_box([] { tq5::report_messages("50%"); });
     EXPECT_TRUE(holds(message, "50%"));
     EXPECT_TRUE(holds(message, "i"));
+    const auto sock = labels_of_box([] { tq5::report_sock_error("cannot set connexion"); });
+    EXPECT_TRUE(holds(sock, "Sock Error"));  // the box's title
+    EXPECT_TRUE(holds(sock, "cannot set connexion"));
     tq5::set_message_sink(nullptr);
 }
 

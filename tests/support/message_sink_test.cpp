@@ -21,6 +21,7 @@ TEST(message_sink, reaches_the_installed_sink_unchanged_and_restores_the_previou
 
     testing::internal::CaptureStderr();
     tq5::report_alert("after 5%");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "after 5%\n");
+    tq5::report_sock_error("cannot create socket");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "after 5%\nSock Error: cannot create socket\n");
     EXPECT_EQ(seen.size(), 2u);
 }
