@@ -1,0 +1,87 @@
+// The chart's inputs and outputs wired to other programs: one TCP client
+// connection per signal, or the shared-memory block for all of them. These
+// are the links without their connection dialogs (see link_dialogs.h).
+#pragma once
+
+#include "IOshare.h"
+#include "sock.h"
+
+#include <array>
+#include <list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The words of a peer's message: split at blanks, empty ones skipped.
+std::vector<std::string_view> words_of(std::string_view text);
+
+class signal_link {
+public:
+    signal_link(const std::list<std::string>& names, IOsharemem_client* shared_memory);
+    virtual ~signal_link() = default;
+    signal_link(const signal_link&) = delete;
+    signal_link& operator=(const signal_link&) = delete;
+
+    int nb_signals() const { return static_cast<int>(names_.size()); }
+    const std::string& name(int i) const { return names_[static_cast<std::size_t>(i)]; }
+    const std::string& host(int i) const { return hosts_[static_cast<std::size_t>(i)]; }
+    int port(int i) const { return ports_[static_cast<std::size_t>(i)]; }
+    bool connected(int i) const { return sockets_[static_cast<std::size_t>(i)] != nullptr; }
+
+    // Sets the endpoint of the first signal called `name`; false when none is.
+    bool connect(const std::string& host, int port, const std::string& name);
+    // Moves signal i to a new endpoint: nothing when it is the same; else
+    // "end\n" to the old peer, then a connection when the port is not 0.
+    void change_endpoint(int i, const std::string& host, int port);
+    void new_socket_client(int i, const char* host, int port);
+    void share_memory_reaffectation(IOsharemem_client* shared_memory) { shared_memory_ = shared_memory; }
+    IOsharemem_client* shared_memory() const { return shared_memory_; }
+
+protected:
+    virtual void opened(int) {}
+    SOCK_handle* socket(int i) const { return sockets_[static_cast<std::size_t>(i)].get(); }
+
+    std::vector<std::string> names_;
+    std::vector<std::string> hosts_;
+    std::vector<int> ports_;
+    std::vector<sock_ptr> sockets_;
+    IOsharemem_client* shared_memory_;
+};
+
+class input_link_tq5 : public signal_link {
+public:
+    input_link_tq5(const std::list<std::string>& names, IOsharemem_client* shared_memory);
+
+    // One poll of the inputs: true when a reaction is requested.
+    bool receive();
+    bool input_is_connect(const std::string& name) const;
+    int input_is_set(const std::string& name) const;
+    void reset_input(const std::string& name);
+
+private:
+    bool receive_from_block();
+    int last_index_of(const std::string& name) const;
+
+    std::vector<int> values_;
+    std::array<char, 1000> buffer_{};
+};
+
+class output_link_tq5 : public signal_link {
+public:
+    output_link_tq5(const std::list<std::string>& names, IOsharemem_client* shared_memory);
+
+    void active_output(const std::string& name);
+    // The changes since the last emission; the block's clock advances.
+    void emit();
+    // Every output's value as an initial one; the block's clock stays.
+    void emit_initial();
+
+protected:
+    void opened(int i) override;
+
+private:
+    template <class Line> void emit_each(Line line);
+
+    std::vector<int> emitted_;
+    std::vector<int> pending_;
+};
