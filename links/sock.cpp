@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <netdb.h>
+#include <netinet/tcp.h>
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -83,6 +84,10 @@ SOCK_handle* SOCK_make_client(const char* host, int port)
         tq5::report_sock_error("cannot set connexion");
         return nullptr;
     }
+    // Each message is one small write that the peer waits for: Nagle's
+    // algorithm would hold it up to the peer's delayed acknowledgement.
+    const int on = 1;
+    setsockopt(fd.get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     auto* h = static_cast<SOCK_handle*>(std::calloc(1, sizeof(SOCK_handle)));
     if (h == nullptr) {
         tq5::report_sock_error("memory exausted");

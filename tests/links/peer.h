@@ -8,6 +8,7 @@
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
@@ -107,7 +108,10 @@ public:
         pollfd p{fd_, POLLIN, 0};
         if (poll(&p, 1, ms) <= 0)
             return peer_conn();
-        return peer_conn(::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC));
+        const int fd = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+        const int on = 1;  // lines go out at once, as the simulator's do
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        return peer_conn(fd);
     }
 
     bool no_connection(int ms = 50) const
