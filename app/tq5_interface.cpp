@@ -1,0 +1,358 @@
+#include "tq5_interface.h"
+
+#include "Stringpp.h"
+#include "b_automaton.h"
+#include "formspp.h"
+#include "g_time.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Check_Browser.H>
+#include <FL/Fl_Slider.H>
+#include <FL/Fl_Window.H>
+#include <FL/forms.H>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+
+namespace {
+
+constexpr int scales[10] = {2, 5, 8, 10, 15, 20, 25, 30, 40, 50};
+
+void times(Fl_Widget* w, int size = 12)
+{
+    w->labelfont(FL_TIMES);
+    w->labelsize(size);
+}
+
+Fl_Button* button(int x, int y, int w, int h, const char* label)
+{
+    Fl_Button* b = fl_add_button(FL_NORMAL_BUTTON, x, y, w, h, label);
+    times(b);
+    return b;
+}
+
+// Position of `name` among the automaton's inputs (the last one when several match), or -1.
+int input_position(const b_automaton& a, const std::string& name)
+{
+    int found = -1;
+    for (int j = 0; j < a.nb_inputs(); ++j)
+        if (a.nom_input(j) == name)
+            found = j;
+    return found;
+}
+
+void warn(const std::string& text)
+{
+    std::cerr << text << '\n';
+    fl_show_Salert(text);
+}
+
+// The first argument exactly `option`, from index 1 on; 0 when absent.
+int find_option(int argc, char** argv, const char* option)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], option) == 0)
+            return i;
+    return 0;
+}
+
+const char* argument(int argc, char** argv, int i)
+{
+    return i < argc ? argv[i] : "";
+}
+
+}
+
+struct OFD_tq5::loop_state {
+    std::vector<int> current, next;
+    int zoom = 7;
+    int init = 1;
+    int countdown = 5;
+    Fl_Widget* widget = nullptr;
+};
+
+OFD_tq5::OFD_tq5(int argc, char** argv, visugrafcet* grafcet_, b_automaton* automaton_, int mode, const char* version)
+    : grafcet(grafcet_), automaton(automaton_)
+{
+    fl_initialize(&argc, argv, nullptr, nullptr, 0);
+    std::list<std::string> output_names;
+    for (int i = 0; i < grafcet->nbr_outputs(); ++i)
+        output_names.push_back(grafcet->nom_output(i));
+    if (mode == 1) {
+        const int k = find_option(argc, argv, "-autosocklink");
+        nom_machine = argument(argc, argv, k + 1);
+        numero_socket = std::atoi(argument(argc, argv, k + 2));
+        std::cerr << "nom machine: " << nom_machine << "\nnumero : " << numero_socket << '\n';
+        service = {sock_ptr(SOCK_make_client(nom_machine.c_str(), numero_socket)), nom_machine, numero_socket};
+        if (!service.socket)
+            std::exit(1);  // the socket layer has shown why; a start that failed is no success
+    } else if (mode == 2) {
+        const int k = find_option(argc, argv, "-automemlink");
+        shared_memory = IOsharemem_client::attach(std::atoi(argument(argc, argv, k + 1)));
+        if (!shared_memory)
+            std::exit(1);
+    }
+    output_link = std::make_unique<OFD_output_link_tq5>(output_names, shared_memory.get());
+    check_state_variables();
+    build_window(version);
+    std::list<std::string> input_names;
+    fill_input_lists(input_names);
+    input_link = std::make_unique<OFD_input_link_tq5>(input_names, shared_memory.get());
+}
+
+void OFD_tq5::check_state_variables()
+{
+    state_step.assign(static_cast<std::size_t>(automaton->nb_state_vars()), -1);
+    for (int i = 0; i < automaton->nb_state_vars(); ++i) {
+        const std::string name = automaton->nom_state_var(i);
+        state_step[static_cast<std::size_t>(i)] = grafcet->ident_etape(my_after(name, 1));
+        if (state_step[static_cast<std::size_t>(i)] == -1)
+            warn("WARNING:\n  step " + name + " doesn't exist in gt file");
+    }
+}
+
+void OFD_tq5::build_window(const char* version)
+{
+    form = fl_bgn_form(FL_FLAT_BOX, 940, 680);
+    vslider = fl_add_slider(FL_VERT_NICE_SLIDER, 650, 60, 20, 600, "");
+    hslider = fl_add_slider(FL_HOR_NICE_SLIDER, 0, 660, 650, 20, "");
+    for (Fl_Slider* s : {vslider, hslider}) {
+        s->bounds(0, 1000);
+        s->value(0);
+    }
+    quit_button = button(850, 20, 60, 20, "Quit");
+    about_button = button(770, 20, 60, 20, "About");
+    inputs_connection_button = button(510, 20, 110, 20, "Inputs Connection");
+    outputs_connection_button = button(640, 20, 110, 20, "Outputs Connection");
+    sm_connection_button = button(380, 20, 110, 20, "SM Connection");
+    sm_connection_button->value(shared_memory ? 1 : 0);  // pressed while the block is attached
+    zoom_out_button = button(50, 20, 20, 20, "-");
+    zoom_in_button = button(80, 20, 20, 20, "+");
+    Fl_Widget* title = fl_add_Stext(FL_NORMAL_TEXT, 165, 16, 180, 30, std::string("tq5  Grafcet Simulator  v.") + version);
+    title->align(FL_ALIGN_CENTER | FL_ALIGN_INSIDE);
+    times(title, 14);
+    for (const auto& [x, text] : {std::pair{720, "Events"}, std::pair{850, "Bools"}}) {
+        Fl_Widget* label = fl_add_text(FL_NORMAL_TEXT, x, 60, 40, 20, text);
+        label->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+        times(label);
+    }
+    events_browser = new Fl_Check_Browser(680, 80, 120, 540);  // owned by the form
+    bools_browser = new Fl_Check_Browser(810, 80, 120, 540);
+    events_browser->type(FL_MULTI_BROWSER);
+    bools_browser->type(FL_MULTI_BROWSER);
+    go_button = button(810, 640, 120, 20, "GO");
+    init_button = button(680, 640, 120, 20, "INIT");
+    fl_end_form();
+    grafcet->fl_add_visugrafcet(form, 0, 60, 650, 600, 50, 0);
+}
+
+// A chart input the automaton lacks gets no position: it is reported once
+// here and its line is never written into the vector.
+void OFD_tq5::fill_input_lists(std::list<std::string>& input_names)
+{
+    nb_events = grafcet->nombre_input_ev();
+    nb_bools = grafcet->nombre_input_bool();
+    for (int i = 0; i < grafcet->nbr_inputs(); ++i) {
+        const std::string name = grafcet->nom_input(i);
+        const int j = input_position(*automaton, name);
+        if (j < 0)
+            warn("WARNING:\n  input " + name + " doesn't exist in blif file");
+        if (grafcet->type_input(i) == "event") {
+            events_browser->add(name.c_str());
+            event_index.push_back(j);
+        } else {
+            bools_browser->add(name.c_str());
+            bool_index.push_back(j);
+        }
+        input_names.push_back(name);
+    }
+}
+
+void OFD_tq5::activation()
+{
+    loop_state s;
+    automaton->sort();
+    const std::size_t n = static_cast<std::size_t>(automaton->wood_associee()->Nb_bdd_vars());
+    s.current.assign(n, 0);
+    s.next.assign(n, 0);
+    grafcet->desactivate();
+    grafcet->change_scale(30);
+    fl_show_form(form, FL_PLACE_MOUSE, FL_TRANSIENT, "tq5");
+    s.widget = Fl::readqueue();
+    for (;;) {
+        const bool requested = poll(s);
+        mirror_connected_inputs();
+        if (s.widget == init_button)
+            s.init = 1;
+        if (s.widget == init_button || s.widget == go_button || s.init == 1 || requested)
+            react(s);
+        serve(s);
+        tq5::usleep(1000);
+        Fl::check();
+        s.widget = Fl::readqueue();
+        // Closing the window from the window manager is Quit too.
+        if (s.widget == quit_button || s.widget == form || !form->shown()) {
+            form->hide();
+            return;
+        }
+    }
+}
+
+// In service mode the service peer paces the loop; once it has gone, or
+// without one, the input link does.
+bool OFD_tq5::poll(loop_state& s)
+{
+    if (numero_socket <= 0 || !service.socket)
+        return input_link->receive();
+    if (test_demande_service()) {
+        s.countdown = 5;
+        return true;
+    }
+    if (!service.socket)
+        return input_link->receive();
+    if (--s.countdown > 0)
+        return input_link->receive();
+    s.countdown = 5;
+    return true;
+}
+
+bool OFD_tq5::test_demande_service()
+{
+    return ::test_demande_service(service, *input_link, *output_link);
+}
+
+void OFD_tq5::mirror_connected_inputs()
+{
+    int event_line = 0, bool_line = 0;
+    for (int i = 0; i < grafcet->nbr_inputs(); ++i) {
+        const std::string name = grafcet->nom_input(i);
+        const bool event = grafcet->type_input(i) == "event";
+        const int line = event ? ++event_line : ++bool_line;
+        if (input_link->input_is_connect(name))
+            (event ? events_browser : bools_browser)->checked(line, input_link->input_is_set(name));
+    }
+}
+
+void OFD_tq5::react(loop_state& s)
+{
+    int* current = s.current.data();
+    if (s.init == 1)
+        automaton->etat_init(current);
+    const int inputs_at = 2 * automaton->nb_state_vars();
+    for (int k = 0; k < nb_events; ++k)
+        if (event_index[static_cast<std::size_t>(k)] >= 0)
+            current[inputs_at + event_index[static_cast<std::size_t>(k)]] = events_browser->checked(k + 1) ? 1 : 0;
+    for (int k = 0; k < nb_bools; ++k)
+        if (bool_index[static_cast<std::size_t>(k)] >= 0)
+            current[inputs_at + bool_index[static_cast<std::size_t>(k)]] = bools_browser->checked(k + 1) ? 1 : 0;
+    events_browser->check_none();
+    for (int i = 0; i < grafcet->nbr_inputs(); ++i)
+        if (grafcet->type_input(i) == "event")
+            input_link->reset_input(grafcet->nom_input(i));
+    if (automaton->verifie_assertion(current) != 0) {
+        if (automaton->evaluation_etat_suivant(current, 1, s.next.data()) != 1) {
+            warn("INTERNAL ERROR: Impossible evaluation!");
+            std::exit(1);
+        }
+        std::swap(s.current, s.next);
+        current = s.current.data();
+    } else {
+        fl_show_Salert("ERROR: Global inputs' assertion:\n\n" + grafcet->assertion_globale() +
+                       "\n\nIS NOT VERIFIED!\n --> no predictable behavior and possibly serious damage !");
+    }
+    export_actions(current);
+    if (s.init == 1)
+        output_link->emit_initial();
+    else
+        output_link->emit();
+    highlight_activation_step(current);
+    Fl::check();
+    s.widget = Fl::readqueue();
+    highlight_activation_step(current);
+    s.init = 0;
+}
+
+void OFD_tq5::serve(loop_state& s)
+{
+    Fl_Widget* w = s.widget;
+    if (w == nullptr)
+        return;
+    if (w == inputs_connection_button) {
+        inputs_connection_button->value(0);
+        input_link->activation();
+    } else if (w == outputs_connection_button) {
+        outputs_connection_button->value(0);
+        output_link->activation();
+    } else if (w == sm_connection_button) {
+        toggle_shared_memory();
+    } else if (w == zoom_out_button || w == zoom_in_button) {
+        static_cast<Fl_Button*>(w)->value(0);
+        s.zoom = w == zoom_out_button ? std::max(s.zoom - 1, 0) : std::min(s.zoom + 1, 9);
+        redraw_chart(s);
+    } else if (w == hslider) {
+        grafcet->xforms_hslide(static_cast<int>(hslider->value()));
+        redraw_chart(s);
+    } else if (w == vslider) {
+        grafcet->xforms_vslide(static_cast<int>(vslider->value()));
+        redraw_chart(s);
+    } else if (w == about_button) {
+        fl_show_ms();
+    }
+}
+
+// A press with no server running shows why and leaves the block detached:
+// the simulation goes on.
+void OFD_tq5::toggle_shared_memory()
+{
+    if (shared_memory) {
+        sm_connection_button->value(0);
+        shared_memory.reset();
+    } else {
+        shared_memory = IOsharemem_client::attach(1);
+        sm_connection_button->value(shared_memory ? 1 : 0);
+    }
+    input_link->share_memory_reaffectation(shared_memory.get());
+    output_link->share_memory_reaffectation(shared_memory.get());
+}
+
+void OFD_tq5::redraw_chart(loop_state& s)
+{
+    grafcet->xforms_redraw(scales[s.zoom]);
+    vslider->redraw();
+    hslider->redraw();
+    highlight_activation_step(s.current.data());
+}
+
+void OFD_tq5::highlight_activation_step(const int* vector)
+{
+    form->make_current();
+    std::vector<unsigned> colour(static_cast<std::size_t>(grafcet->nbr_etapes()), 255);
+    const int outputs_at = 2 * automaton->nb_state_vars() + automaton->nb_inputs();
+    for (int i = 0; i < automaton->nb_outputs(); ++i) {
+        if (vector[outputs_at + i] != 1)
+            continue;
+        const std::string name = automaton->nom_output(i);
+        const std::string prefix = my_before(name, 11);
+        const int step = grafcet->ident_etape(my_after(name, 11));
+        if (step < 0)
+            continue;
+        unsigned& c = colour[static_cast<std::size_t>(step)];
+        if (prefix == "EXPORTED_ZX")
+            c = 88;
+        else if (prefix == "EXPORTED_RE" && c != 88)
+            c = 223;
+    }
+    for (int i = 0; i < grafcet->nbr_etapes(); ++i)
+        grafcet->step_xforms_draw(i, colour[static_cast<std::size_t>(i)]);
+}
+
+void OFD_tq5::export_actions(const int* vector)
+{
+    const int outputs_at = 2 * automaton->nb_state_vars() + automaton->nb_inputs();
+    for (int i = 0; i < automaton->nb_outputs(); ++i)
+        if (vector[outputs_at + i] == 1)
+            output_link->active_output(automaton->nom_output(i));
+}
