@@ -1,0 +1,198 @@
+#!/usr/bin/env bash
+# The real simulator on the bundled examples, driven with xdotool clicks on
+# its widgets and checked by sampling screenshots, on the private display
+# that with-xvfb started. Screenshots stay in ${TQ5_SHOTS:-the scratch folder}.
+#   window_test.sh TQ5 EXAMPLES IOSHARE_SERVER
+set -u
+tq5=$1
+examples=$2
+server=$3
+. "$(dirname "$0")/../harness/xvfb.sh"
+work=$(mktemp -d)
+trap 'rm -rf "$work"; xvfb_stop' EXIT
+shots=${TQ5_SHOTS:-$work}
+cd "$work" || exit 1
+cp "$examples"/*.gt "$examples"/*.blif .
+failures=0
+fail() { echo "FAIL $*"; failures=$((failures + 1)); }
+
+# Widgets, in window coordinates.
+GO="870 650"; INIT="740 650"; QUIT="880 30"; ZOOM_OUT="60 30"; ZOOM_IN="90 30"; SM="435 30"
+event_line() { echo "690 $((90 + 17 * ($1 - 1)))"; }
+bool_line() { echo "820 $((90 + 17 * ($1 - 1)))"; }
+# Two pixels inside the left edge of the square of the step at grid (x, y), scale 30, at mid-height.
+step_at() { echo "$((30 * $1 - 13)) $((60 + 30 * $2))"; }
+
+red=255,0,0
+white=255,255,255
+
+start() {  # start NAME ARGS...: runs tq5, sets $pid and $w
+    local name=$1
+    shift
+    "$tq5" "$@" >"$name.out" 2>"$name.err" &
+    pid=$!
+    w=$(x_wait_window '^tq5$') || true
+    [ -n "$w" ] || { fail "$name: no main window"; return 1; }
+    sleep 0.5
+}
+click() { x_click "$w" $1; sleep 0.3; }
+shot() { x_shot "$shots/$1.png" "$w"; }
+pixel() { x_pixel "$shots/$1.png" $2 $3; }
+expect_pixel() {  # expect_pixel SHOT "X Y" COLOUR WHAT
+    local got
+    got=$(pixel "$1" $2)
+    [ "$got" = "$3" ] || fail "$1: $4 is $got, expected $3"
+}
+# Ticked boxes hold dark pixels; an empty box is all white inside.
+ticked() {
+    local x y
+    read -r x y <<<"$2"
+    convert "$shots/$1.png" -crop 7x7+$((x - 3))+$((y - 3)) -colorspace gray -threshold 50% -format '%[fx:mean<0.95]' info:
+}
+expect_tick() {  # expect_tick SHOT "X Y" 0|1 WHAT
+    [ "$(ticked "$1" "$2")" = "$3" ] || fail "$1: $4 ticked is $(ticked "$1" "$2"), expected $3"
+}
+quit() {
+    click "$QUIT"
+    local status
+    status=$(x_wait_exit "$pid" 10)
+    [ "$status" = 0 ] || fail "$1: quit gave status $status"
+}
+
+# Toggle: the initial step is painted without a click; an event acts once.
+if start toggle toggle; then
+    shot toggle-start
+    expect_pixel toggle-start "$(step_at 3 2)" $red "initial step 0"
+    expect_pixel toggle-start "$(step_at 3 6)" $white "step 1"
+    click "$(event_line 1)"
+    click "$GO"
+    shot toggle-go
+    expect_pixel toggle-go "$(step_at 3 6)" $red "step 1 after a"
+    expect_pixel toggle-go "$(step_at 3 2)" $white "step 0 after a"
+    expect_tick toggle-go "$(event_line 1)" 0 "event a after GO"
+    click "$GO"
+    shot toggle-go-again
+    expect_pixel toggle-go-again "$(step_at 3 6)" $red "step 1 after a GO without a"
+    click "$(event_line 1)"
+    click "$GO"
+    shot toggle-back
+    expect_pixel toggle-back "$(step_at 3 2)" $red "step 0 after the second a"
+    # Zoom: seven "-" reach scale 2 and stop there; "+" reaches 50 and stops.
+    for i in 1 2 3 4 5 6 7 8; do click "$ZOOM_OUT"; done
+    shot toggle-scale-2
+    expect_pixel toggle-scale-2 "5 64" 0,0,0 "step 0's square at scale 2"
+    expect_pixel toggle-scale-2 "$(step_at 3 2)" 192,192,192 "where step 0 was at scale 30"
+    for i in 1 2 3 4 5 6 7 8 9 10; do click "$ZOOM_IN"; done
+    shot toggle-scale-50
+    expect_pixel toggle-scale-50 "127 160" $red "step 0 at scale 50"
+    quit toggle
+fi
+
+# Parallel: a boolean tick stays; INIT returns to the initial situation.
+if start parallel parallel; then
+    click "$(event_line 1)"   # go
+    click "$(bool_line 1)"    # b
+    click "$GO"
+    shot parallel-go
+    expect_pixel parallel-go "$(step_at 3 6)" $red "step 1 after go"
+    expect_pixel parallel-go "$(step_at 9 6)" $red "step 2 after go"
+    expect_pixel parallel-go "$(step_at 6 2)" $white "step 0 after go"
+    expect_tick parallel-go "$(bool_line 1)" 1 "boolean b after GO"
+    expect_tick parallel-go "$(event_line 1)" 0 "event go after GO"
+    click "$GO"
+    shot parallel-b
+    expect_pixel parallel-b "$(step_at 3 10)" $red "step 3 with b held"
+    click "$INIT"
+    shot parallel-init
+    expect_pixel parallel-init "$(step_at 6 2)" $red "step 0 after INIT"
+    expect_pixel parallel-init "$(step_at 3 10)" $white "step 3 after INIT"
+    quit parallel
+fi
+
+# Choice with an assertion that forbids a and b together.
+sed 's/Assertion: EndAssertion:/Assertion: "not (a and b)" EndAssertion:/' choice.gt >guarded.gt
+cp choice.blif guarded.blif
+if start guarded guarded; then
+    click "$(event_line 1)"
+    click "$(event_line 2)"
+    click "$GO"
+    b=$(x_wait_window '^$' 5) || true
+    if [ -z "$b" ]; then
+        fail "guarded: no assertion alert"
+    else
+        x_shot "$shots/guarded-alert.png"
+        x_key "$b" Return  # the alert is modal: Quit below works only once it is gone
+    fi
+    sleep 0.3
+    shot guarded-after
+    expect_pixel guarded-after "$(step_at 6 2)" $red "step 0 after the refused reaction"
+    expect_pixel guarded-after "$(step_at 3 6)" $white "step 1 after the refused reaction"
+    expect_tick guarded-after "$(event_line 1)" 0 "event a after the refused reaction"
+    expect_tick guarded-after "$(event_line 2)" 0 "event b after the refused reaction"
+    quit guarded
+fi
+
+# The shared block: inputs from the server reach the lists and the steps,
+# outputs reach the block, its clock rising once per ordinary reaction.
+if [ -e /dev/shm/Global_IOshare ]; then
+    fail "shared block: /dev/shm/Global_IOshare exists already (another server?)"
+else
+    coproc SERVER { "$server" a lamp; }
+    read -r -t 5 ready <&"${SERVER[0]}"
+    [ "${ready:-}" = "ready /Global_IOshare" ] || fail "shared block: server says '${ready:-}'"
+    if start shared toggle -automemlink 1; then
+        echo "set a 1" >&"${SERVER[1]}"
+        echo tick >&"${SERVER[1]}"
+        read -r -t 5 line1 <&"${SERVER[0]}"
+        sleep 0.3
+        shot shared-a
+        [ "${line1:-}" = "outputs 1: lamp=1" ] || fail "shared block: after a, the server saw '${line1:-}'"
+        expect_pixel shared-a "$(step_at 3 6)" $red "step 1 after a from the block"
+        expect_tick shared-a "$(event_line 1)" 1 "event a mirrored from the block"
+        echo "set a 0" >&"${SERVER[1]}"
+        echo tick >&"${SERVER[1]}"
+        read -r -t 5 line2 <&"${SERVER[0]}"
+        [ "${line2:-}" = "outputs 2: lamp=1" ] || fail "shared block: then '${line2:-}'"
+        # The button shows the block attached; one press detaches it.
+        click "$SM"
+        echo "set a 1" >&"${SERVER[1]}"
+        echo tick >&"${SERVER[1]}"
+        read -r -t 1 line3 <&"${SERVER[0]}"
+        [ -z "${line3:-}" ] || fail "shared block: still attached after SM Connection ('$line3')"
+        quit shared
+    fi
+    echo end >&"${SERVER[1]}"
+    wait "$SERVER_PID" 2>/dev/null
+fi
+
+# Start-up failures: the box, the status, and the logs left behind.
+startup_failure() {  # NAME BASE STATUS LOGS_THAT_EXIST LOGS_THAT_DO_NOT
+    local name=$1 base=$2 status=$3
+    "$tq5" "$base" >"$name.out" 2>"$name.err" &
+    local p=$! b boxes=0 got i
+    for i in 1 2 3; do  # the reader's own alert may come before the start-up's box
+        b=$(x_wait_window '^$' 3) || true
+        [ -n "$b" ] || break
+        boxes=$((boxes + 1))
+        sleep 0.3
+        x_shot "$shots/$name-box-$boxes.png"
+        x_key "$b" Return
+        sleep 0.3
+        kill -0 $p 2>/dev/null || break
+    done
+    [ "$boxes" -gt 0 ] || fail "$name: no box"
+    got=$(x_wait_exit $p 5)
+    [ "$got" = "$status" ] || fail "$name: status $got, expected $status"
+    for f in $4; do [ -e "$f" ] || fail "$name: $f not left behind"; done
+    for f in $5; do [ ! -e "$f" ] || fail "$name: $f left behind"; done
+}
+startup_failure no-chart nothing 1 "nothing.gt.log" "nothing_tq5.log"
+cp toggle.gt lonely.gt
+startup_failure no-automaton lonely 1 "lonely.gt.log lonely_tq5.log" ""
+[ ! -s lonely_tq5.log ] || fail "no-automaton: lonely_tq5.log is not empty"
+cp toggle.gt broken.gt
+printf '.model broken\n.inputs a\n.outputs\n.names a\n2 1\n.end\n' >broken.blif
+startup_failure bad-automaton broken 1 "broken.gt.log broken_tq5.log" ""
+grep -q "second parsing reussi" bad-automaton.err && fail "bad-automaton: a second parsing was reported"
+
+exit $((failures > 0))
