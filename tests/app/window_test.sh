@@ -7,7 +7,8 @@ set -u
 tq5=$1
 examples=$2
 server=$3
-. "$(dirname "$0")/../harness/xvfb.sh"
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../harness/xvfb.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"; xvfb_stop' EXIT
 shots=${TQ5_SHOTS:-$work}
@@ -164,6 +165,49 @@ else
     echo end >&"${SERVER[1]}"
     wait "$SERVER_PID" 2>/dev/null
 fi
+
+# Service mode: a supervising peer wires the signals by name and clocks 100
+# reactions; when it leaves, the loop goes on locally and still answers.
+coproc PEER { python3 "$here/service_peer.py" 100; }
+read -r -t 5 word port <&"${PEER[0]}"
+if [ "${word:-}" != port ]; then
+    fail "service: the peer did not start"
+elif start service toggle -autosocklink 127.0.0.1 "$port"; then
+    read -r -t 60 verdict <&"${PEER[0]}"
+    [ "${verdict:-}" = done ] || fail "service: peer says '${verdict:-nothing}'"
+    b=$(x_wait_window '^$' 5) || true
+    if [ -z "$b" ]; then
+        fail "service: the peer's leaving is not reported"
+    else
+        sleep 0.3
+        x_shot "$shots/service-closed.png"
+        x_key "$b" Return
+    fi
+    grep -q "closed its connection" service.err || fail "service: no line about the peer leaving"
+    grep -q "^nom machine: 127.0.0.1$" service.err || fail "service: no host line"
+    # A's connection is still open (its peer is gone), so its tick follows the
+    # link; INIT shows that the window still answers.
+    click "$INIT"
+    shot service-init
+    expect_pixel service-init "$(step_at 3 2)" $red "step 0 after INIT once the peer left"
+    expect_pixel service-init "$(step_at 3 6)" $white "step 1 after INIT once the peer left"
+    quit service
+fi
+wait "${PEER_PID:-}" 2>/dev/null
+
+# A service peer that cannot be reached: the socket layer's box, then status 1.
+"$tq5" toggle -autosocklink 127.0.0.1 1 >refused.out 2>refused.err &
+refused=$!
+b=$(x_wait_window '^$' 5) || true
+if [ -n "$b" ]; then
+    sleep 0.3
+    x_shot "$shots/service-refused.png"
+    x_key "$b" Return
+else
+    fail "refused: no box"
+fi
+got=$(x_wait_exit "$refused" 5)
+[ "$got" = 1 ] || fail "refused: status $got, expected 1"
 
 # Start-up failures: the box, the status, and the logs left behind.
 startup_failure() {  # NAME BASE STATUS LOGS_THAT_EXIST LOGS_THAT_DO_NOT
