@@ -11,8 +11,10 @@
 #include <FL/Fl_Slider.H>
 #include <FL/Fl_Window.H>
 #include <FL/forms.H>
+#include <FL/x.H>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -72,7 +74,13 @@ struct OFD_tq5::loop_state {
     int init = 1;
     int countdown = 5;
     Fl_Widget* widget = nullptr;
+    std::chrono::steady_clock::time_point taken;  // when `widget` came off the read queue
 };
+
+// With TQ5_REACTION_TIMES set, each reaction writes how long it took from
+// its button leaving the read queue until the steps are repainted on the
+// screen: a measuring aid, off by default.
+static const bool report_reaction_times = std::getenv("TQ5_REACTION_TIMES") != nullptr;
 
 OFD_tq5::OFD_tq5(int argc, char** argv, visugrafcet* grafcet_, b_automaton* automaton_, int mode, const char* version)
     : grafcet(grafcet_), automaton(automaton_)
@@ -193,6 +201,7 @@ void OFD_tq5::activation()
         tq5::usleep(1000);
         Fl::check();
         s.widget = Fl::readqueue();
+        s.taken = std::chrono::steady_clock::now();
         // Closing the window from the window manager is Quit too.
         if (s.widget == quit_button || s.widget == form || !form->shown()) {
             form->hide();
@@ -270,8 +279,15 @@ void OFD_tq5::react(loop_state& s)
         output_link->emit();
     highlight_activation_step(current);
     Fl::check();
+    const auto taken = s.taken;
     s.widget = Fl::readqueue();
+    s.taken = std::chrono::steady_clock::now();
     highlight_activation_step(current);
+    if (report_reaction_times) {
+        XSync(fl_display, False);
+        const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - taken;
+        std::cerr << "reaction time: " << spent.count() << " ms\n";
+    }
     s.init = 0;
 }
 

@@ -166,6 +166,38 @@ else
     wait "$SERVER_PID" 2>/dev/null
 fi
 
+# A chart input the automaton lacks, and a latch whose step the chart lacks:
+# one warning each at start-up, then the simulation runs; the input's tick is
+# never written into the automaton's vector.
+sed -e 's/Input: "a" : event EndInput:/Input: "a" : event "ghost" : bool EndInput:/' \
+    -e 's/^NS: 1 3 6/NS: 5 3 6/' toggle.gt >odd.gt
+cp toggle.blif odd.blif
+"$tq5" odd >odd.out 2>odd.err &
+pid=$!
+for i in 1 2; do
+    b=$(x_wait_window '^$' 5) || true
+    [ -n "$b" ] || { fail "odd: warning $i not shown"; break; }
+    sleep 0.3
+    x_shot "$shots/odd-warning-$i.png"
+    x_key "$b" Return
+    sleep 0.3
+done
+grep -q "^  step X1 doesn't exist in gt file$" odd.err || fail "odd: no warning for latch X1"
+grep -q "^  input ghost doesn't exist in blif file$" odd.err || fail "odd: no warning for input ghost"
+w=$(x_wait_window '^tq5$') || true
+if [ -n "$w" ]; then
+    sleep 0.5
+    click "$(bool_line 1)"
+    click "$(event_line 1)"
+    click "$GO"
+    shot odd-go
+    expect_pixel odd-go "$(step_at 3 2)" $white "step 0 after a (its successor, renamed, shows no colour)"
+    expect_tick odd-go "$(bool_line 1)" 1 "ghost"
+    quit odd
+else
+    fail "odd: no main window"
+fi
+
 # Service mode: a supervising peer wires the signals by name and clocks 100
 # reactions; when it leaves, the loop goes on locally and still answers.
 coproc PEER { python3 "$here/service_peer.py" 100; }
