@@ -28,10 +28,11 @@ public:
     std::vector<Fl_Input*> host_inputs, port_inputs;
 };
 
-class OFD_input_link_tq5 : public input_link_tq5 {
+// A link with its dialog.
+template <class Link> class OFD_link_tq5 : public Link {
 public:
-    OFD_input_link_tq5(std::list<std::string>& names, IOsharemem_client* shared_memory)
-        : input_link_tq5(names, shared_memory), dialog(*this)
+    OFD_link_tq5(std::list<std::string>& names, IOsharemem_client* shared_memory)
+        : Link(names, shared_memory), dialog(*this)
     {
     }
     void activation() { dialog.activation(*this); }
@@ -39,13 +40,5 @@ public:
     connection_dialog dialog;
 };
 
-class OFD_output_link_tq5 : public output_link_tq5 {
-public:
-    OFD_output_link_tq5(std::list<std::string>& names, IOsharemem_client* shared_memory)
-        : output_link_tq5(names, shared_memory), dialog(*this)
-    {
-    }
-    void activation() { dialog.activation(*this); }
-
-    connection_dialog dialog;
-};
+using OFD_input_link_tq5 = OFD_link_tq5<input_link_tq5>;
+using OFD_output_link_tq5 = OFD_link_tq5<output_link_tq5>;

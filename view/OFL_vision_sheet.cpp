@@ -24,45 +24,47 @@ private:
     bool pushed_;
 };
 
+// Draws in the colour, inside the sheet.
+template <class Draw> void draw_clipped(const OFL_vision_sheet& sheet, unsigned colour, Draw draw)
+{
+    sheet_clip clip(sheet);
+    fl_color(static_cast<Fl_Color>(colour));
+    draw();
+}
+
 }
 
 void OFL_vision_sheet::ofl_line(int xa, int ya, int xb, int yb, int colour_) const
 {
-    sheet_clip clip(*this);
-    fl_color(static_cast<Fl_Color>(colour_));
-    fl_line(xa, ya, xb, yb);
+    draw_clipped(*this, static_cast<unsigned>(colour_), [&] { fl_line(xa, ya, xb, yb); });
 }
 
 void OFL_vision_sheet::ofl_rect(int x, int y, int w, int h, unsigned colour_) const
 {
-    sheet_clip clip(*this);
-    fl_color(static_cast<Fl_Color>(colour_));
-    fl_rect(x, y, w, h);
+    draw_clipped(*this, colour_, [&] { fl_rect(x, y, w, h); });
 }
 
 void OFL_vision_sheet::ofl_rectf(int x, int y, int w, int h, unsigned colour_) const
 {
-    sheet_clip clip(*this);
-    fl_color(static_cast<Fl_Color>(colour_));
-    fl_rectf(x, y, w, h);
+    draw_clipped(*this, colour_, [&] { fl_rectf(x, y, w, h); });
 }
 
 void OFL_vision_sheet::ofl_rectbound(int x, int y, int w, int h, unsigned colour_) const
 {
-    sheet_clip clip(*this);
-    fl_color(static_cast<Fl_Color>(colour_));
-    fl_rectf(x, y, w, h);
-    fl_color(FL_BLACK);
-    fl_rect(x, y, w, h);
+    draw_clipped(*this, colour_, [&] {
+        fl_rectf(x, y, w, h);
+        fl_color(FL_BLACK);
+        fl_rect(x, y, w, h);
+    });
 }
 
 void OFL_vision_sheet::ofl_drw_text(unsigned align, int x, int y, int w, int h, unsigned colour_, int size, int font,
                                     const char* text) const
 {
-    sheet_clip clip(*this);
-    fl_color(static_cast<Fl_Color>(colour_));
-    fl_font(static_cast<Fl_Font>(font), static_cast<Fl_Fontsize>(size));
-    fl_draw(text, x, y, w, h, static_cast<Fl_Align>(align), nullptr, 1);
+    draw_clipped(*this, colour_, [&] {
+        fl_font(static_cast<Fl_Font>(font), static_cast<Fl_Fontsize>(size));
+        fl_draw(text, x, y, w, h, static_cast<Fl_Align>(align), nullptr, 1);
+    });
 }
 
 void OFL_vision_sheet::ofl_drw_String(unsigned align, int x, int y, int w, int h, unsigned colour_, int font, int size,

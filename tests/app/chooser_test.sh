@@ -5,10 +5,7 @@
 set -u
 tq5=$1
 . "$(dirname "$0")/../harness/xvfb.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"; xvfb_stop' EXIT
-shots=${TQ5_SHOTS:-$work}
-cd "$work" || exit 1
+x_scratch
 touch x.gt.bak 'x.gt..gt' notes.txt
 failures=0
 

@@ -9,10 +9,7 @@ examples=$2
 server=$3
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../harness/xvfb.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"; xvfb_stop' EXIT
-shots=${TQ5_SHOTS:-$work}
-cd "$work" || exit 1
+x_scratch
 cp "$examples"/*.gt "$examples"/*.blif .
 failures=0
 fail() { echo "FAIL $*"; failures=$((failures + 1)); }

@@ -33,6 +33,16 @@ xvfb_start() {
     return 1
 }
 
+# A scratch folder for the running test, removed with the display on exit:
+# sets $work and $shots (${TQ5_SHOTS:-$work}, where screenshots stay) and
+# enters $work.
+x_scratch() {
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"; xvfb_stop' EXIT
+    shots=${TQ5_SHOTS:-$work}
+    cd "$work" || exit 1
+}
+
 # Prints the id of the first visible window whose name matches the regular
 # expression $1, waiting up to ${2:-10} seconds.
 x_wait_window() {

@@ -5,10 +5,7 @@ set -u
 viewer=$1
 examples=$2
 . "$(dirname "$0")/../harness/xvfb.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"; xvfb_stop' EXIT
-shots=${TQ5_SHOTS:-$work}
-cd "$work" || exit 1
+x_scratch
 failures=0
 
 for name in toggle parallel choice; do
