@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """A supervising peer for the simulator's service protocol, run against the
 toggle example (event input "a", output "lamp"). It prints the port it
-listens on, waits for the simulator, wires a and lamp by name, drives
+listens on, waits for the simulator, wires lamp and a by name, drives
 reactions with "go", checks every line lamp receives, checks that five
 messages without "go" cause one reaction, then closes everything and prints
 "done", or "FAIL ..." at the first surprise. It sends a line only after the
@@ -51,16 +51,16 @@ def accept(listener):
 
 def run(listener, reactions):
     service = accept(listener)
-    # First message: a's connection, then a's first line in the same turn;
-    # the simulator's initial reaction follows.
-    service.sendall(b"connectin a\n")
-    a = accept(listener)
-    expect(service, OK, "reply to connectin a")
-    a.sendall(b"reset\n")
+    # The first message wires lamp; the simulator's initial reaction follows in
+    # the same turn, so lamp hears its initial line twice.
     service.sendall(b"connectout lamp\n")
     lamp = accept(listener)
     expect(lamp, b"initial_reset\n", "lamp's opening line")
     expect(service, OK, "reply to connectout lamp")
+    expect(lamp, b"initial_reset\n", "lamp's line from the initial reaction")
+    service.sendall(b"connectin a\n")
+    a = accept(listener)
+    expect(service, OK, "reply to connectin a")
     a.sendall(b"reset\n")
     lamp_on = False
     for r in range(1, reactions + 1):
