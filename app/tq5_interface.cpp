@@ -69,7 +69,7 @@ const char* argument(int argc, char** argv, int i)
 }
 
 struct OFD_tq5::loop_state {
-    std::vector<int> current, next;
+    std::unique_ptr<reaction> engine;
     int zoom = 7;
     int init = 1;
     int countdown = 5;
@@ -182,10 +182,7 @@ void OFD_tq5::fill_input_lists(std::list<std::string>& input_names)
 void OFD_tq5::activation()
 {
     loop_state s;
-    automaton->sort();
-    const std::size_t n = static_cast<std::size_t>(automaton->wood_associee()->Nb_bdd_vars());
-    s.current.assign(n, 0);
-    s.next.assign(n, 0);
+    s.engine = std::make_unique<reaction>(*automaton);
     grafcet->desactivate();
     grafcet->change_scale(30);
     fl_show_form(form, FL_PLACE_MOUSE, FL_TRANSIENT, "tq5");
@@ -247,31 +244,25 @@ void OFD_tq5::mirror_connected_inputs()
 
 void OFD_tq5::react(loop_state& s)
 {
-    int* current = s.current.data();
-    if (s.init == 1)
-        automaton->etat_init(current);
-    const int inputs_at = 2 * automaton->nb_state_vars();
+    reaction& r = *s.engine;
+    r.begin(s.init == 1);
     for (int k = 0; k < nb_events; ++k)
-        if (event_index[static_cast<std::size_t>(k)] >= 0)
-            current[inputs_at + event_index[static_cast<std::size_t>(k)]] = events_browser->checked(k + 1) ? 1 : 0;
+        r.set_input(event_index[static_cast<std::size_t>(k)], events_browser->checked(k + 1) ? 1 : 0);
     for (int k = 0; k < nb_bools; ++k)
-        if (bool_index[static_cast<std::size_t>(k)] >= 0)
-            current[inputs_at + bool_index[static_cast<std::size_t>(k)]] = bools_browser->checked(k + 1) ? 1 : 0;
+        r.set_input(bool_index[static_cast<std::size_t>(k)], bools_browser->checked(k + 1) ? 1 : 0);
     events_browser->check_none();
     for (int i = 0; i < grafcet->nbr_inputs(); ++i)
         if (grafcet->type_input(i) == "event")
             input_link->reset_input(grafcet->nom_input(i));
-    if (automaton->verifie_assertion(current) != 0) {
-        if (automaton->evaluation_etat_suivant(current, 1, s.next.data()) != 1) {
-            warn("INTERNAL ERROR: Impossible evaluation!");
-            std::exit(1);
-        }
-        std::swap(s.current, s.next);
-        current = s.current.data();
-    } else {
+    const reaction::outcome outcome = r.end();
+    if (outcome == reaction::failed) {
+        warn("INTERNAL ERROR: Impossible evaluation!");
+        std::exit(1);
+    }
+    if (outcome == reaction::refused)
         fl_show_Salert("ERROR: Global inputs' assertion:\n\n" + grafcet->assertion_globale() +
                        "\n\nIS NOT VERIFIED!\n --> no predictable behavior and possibly serious damage !");
-    }
+    const int* current = r.current();
     export_actions(current);
     if (s.init == 1)
         output_link->emit_initial();
@@ -339,7 +330,7 @@ void OFD_tq5::redraw_chart(loop_state& s)
     grafcet->xforms_redraw(scales[s.zoom]);
     vslider->redraw();
     hslider->redraw();
-    highlight_activation_step(s.current.data());
+    highlight_activation_step(s.engine->current());
 }
 
 void OFD_tq5::highlight_activation_step(const int* vector)

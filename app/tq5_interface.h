@@ -3,6 +3,7 @@
 #pragma once
 
 #include "link_dialogs.h"
+#include "reaction.h"
 #include "service.h"
 #include "visugrafcet.h"
 

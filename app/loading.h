@@ -1,0 +1,28 @@
+// Loading a chart and its automaton as start-up does. A failure is reported
+// through the message sink (a box in the window, standard error without one)
+// and ends the program with status 1.
+#pragma once
+
+#include "mapped_log.h"
+#include "parse_blif.h"
+#include "visugrafcet.h"
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+std::unique_ptr<visugrafcet> load_chart(const std::string& chart_file);
+
+// The automaton with the reader, lexer and streams it lives with.
+class loaded_automaton {
+public:
+    // Reads `automaton_file`, its reader's trace going to `log_file` (created even when the automaton is missing).
+    loaded_automaton(const std::string& automaton_file, const std::string& log_file);
+    b_automaton& automaton() const { return *reader_.automaton(); }
+
+private:
+    std::ifstream in_;
+    tq5::mapped_log log_;
+    class_blif_parser reader_;
+    std::unique_ptr<blifFlexLexer> lexer_;
+};

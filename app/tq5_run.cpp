@@ -1,0 +1,331 @@
+// The simulation without a window: the window's reactions, driven by a
+// stimuli file, traced on standard output and optionally dumped as VCD.
+//   tq5-run <base> [--stimuli FILE] [--vcd FILE] [--max-reactions N] [--quiet]
+//   tq5-run --blif FILE [same options]
+#include "command_line.h"
+#include "loading.h"
+#include "reaction.h"
+
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const usage =
+    "usage: tq5-run <base> [--stimuli FILE] [--vcd FILE] [--max-reactions N] [--quiet]\n"
+    "       tq5-run --blif FILE [--stimuli FILE] [--vcd FILE] [--max-reactions N] [--quiet]\n";
+
+struct options {
+    std::string base, blif, stimuli, vcd;
+    long max_reactions = LONG_MAX;
+    bool quiet = false;
+};
+
+bool parse_options(int argc, char** argv, options& o)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool valued = a == "--stimuli" || a == "--vcd" || a == "--max-reactions" || a == "--blif";
+        if (valued && i + 1 >= argc)
+            return false;
+        if (a == "--stimuli")
+            o.stimuli = argv[++i];
+        else if (a == "--vcd")
+            o.vcd = argv[++i];
+        else if (a == "--blif")
+            o.blif = argv[++i];
+        else if (a == "--max-reactions") {
+            char* end = nullptr;
+            o.max_reactions = std::strtol(argv[++i], &end, 10);
+            if (*end != '\0' || o.max_reactions < 0)
+                return false;
+        } else if (a == "--quiet")
+            o.quiet = true;
+        else if (a.empty() || a[0] == '-' || !o.base.empty())
+            return false;
+        else
+            o.base = a;
+    }
+    return o.base.empty() != o.blif.empty();
+}
+
+struct input_line {
+    std::string name;
+    bool event;
+    int position;  // among the automaton's inputs; -1 when it lacks the input
+};
+
+// What a run shows: inputs, steps (through their EXPORTED_ZX outputs) and
+// the other outputs, in the trace's order.
+struct signals {
+    std::vector<input_line> inputs;
+    std::vector<std::pair<std::string, int>> steps;  // name, output index (-1: none)
+    std::vector<int> outputs;                        // automaton outputs other than EXPORTED_*
+};
+
+int output_index(const b_automaton& a, const std::string& name)
+{
+    for (int i = 0; i < a.nb_outputs(); ++i)
+        if (a.nom_output(i) == name)
+            return i;
+    return -1;
+}
+
+int input_index(const b_automaton& a, const std::string& name)
+{
+    int found = -1;
+    for (int j = 0; j < a.nb_inputs(); ++j)
+        if (a.nom_input(j) == name)
+            found = j;
+    return found;
+}
+
+signals signals_of(const b_automaton& a, const tpen_fichier* chart, std::ostream& errors)
+{
+    signals s;
+    if (chart != nullptr) {
+        for (int i = 0; i < chart->nbr_inputs(); ++i) {
+            const std::string name = chart->nom_input(i);
+            s.inputs.push_back({name, chart->type_input(i) == "event", input_index(a, name)});
+            if (s.inputs.back().position < 0)
+                errors << "WARNING:\n  input " << name << " doesn't exist in blif file\n";
+        }
+        for (const tpen_etape& e : chart->table_etapes)
+            s.steps.emplace_back(e.nom, output_index(a, "EXPORTED_ZX" + e.nom));
+    } else {
+        for (int j = 0; j < a.nb_inputs(); ++j)
+            s.inputs.push_back({a.nom_input(j), false, j});
+        for (int i = 0; i < a.nb_outputs(); ++i)
+            if (a.nom_output(i).rfind("EXPORTED_ZX", 0) == 0)
+                s.steps.emplace_back(a.nom_output(i).substr(11), i);
+    }
+    for (int i = 0; i < a.nb_outputs(); ++i)
+        if (a.nom_output(i).rfind("EXPORTED_", 0) != 0)
+            s.outputs.push_back(i);
+    return s;
+}
+
+// A Value Change Dump: one time unit per reaction; every line is in the file
+// as soon as written, so a cut run leaves a dump valid to its last reaction.
+class vcd_writer {
+public:
+    vcd_writer(const std::string& path, const std::string& module, const signals& s, const b_automaton& a)
+        : out_(path)
+    {
+        out_ << "$version tq5-run " << tq5_version << " $end\n$timescale 1 s $end\n$scope module "
+             << vcd_name(module) << " $end\n";
+        for (const input_line& in : s.inputs)
+            declare(in.name);
+        for (int i : s.outputs)
+            declare(a.nom_output(i));
+        for (const auto& step : s.steps)
+            declare("step_" + step.first);
+        out_ << "$upscope $end\n$enddefinitions $end\n";
+        last_.assign(ids_.size(), -1);
+    }
+    bool is_open() const { return out_.is_open(); }
+
+    void reaction(long time, const std::vector<int>& values)
+    {
+        std::string text = "#" + std::to_string(time) + "\n";
+        if (time == 0)
+            text += "$dumpvars\n";
+        for (std::size_t k = 0; k < values.size(); ++k)
+            if (values[k] != last_[k]) {
+                text += static_cast<char>('0' + values[k]);
+                text += ids_[k] + "\n";
+                last_[k] = values[k];
+            }
+        if (time == 0)
+            text += "$end\n";
+        out_ << text << std::flush;
+    }
+
+private:
+    static std::string vcd_name(std::string name)
+    {
+        for (char& c : name)
+            if (c == ' ' || c < 33 || c > 126)
+                c = '_';
+        return name.empty() ? "_" : name;
+    }
+    void declare(const std::string& name)
+    {
+        std::string id;
+        for (std::size_t n = ids_.size(); ; n /= 94) {
+            id += static_cast<char>(33 + n % 94);
+            if (n < 94)
+                break;
+        }
+        ids_.push_back(id);
+        out_ << "$var wire 1 " << id << ' ' << vcd_name(name) << " $end\n";
+    }
+
+    tq5::mapped_log out_;
+    std::vector<std::string> ids_;
+    std::vector<int> last_;
+};
+
+// A stream buffer that drops everything: what --quiet does to the engine's diagnostics.
+class null_buffer : public std::streambuf {
+protected:
+    int overflow(int c) override { return traits_type::not_eof(c); }
+};
+
+class runner {
+public:
+    runner(b_automaton& a, const tpen_fichier* chart, const options& o, std::ostream& errors)
+        : automaton_(a), engine_(a), signals_(signals_of(a, chart, errors)), errors_(errors),
+          levels_(signals_.inputs.size(), 0)
+    {
+        if (!o.vcd.empty()) {
+            vcd_ = std::make_unique<vcd_writer>(o.vcd, o.blif.empty() ? o.base : o.blif, signals_, a);
+            if (!vcd_->is_open()) {
+                errors_ << "tq5-run: cannot write " << o.vcd << '\n';
+                std::exit(1);
+            }
+        }
+    }
+
+    // One reaction: `ones` are the inputs at 1 for it (events for this reaction only).
+    void react(long number, bool init, const std::vector<bool>& ones)
+    {
+        engine_.begin(init);
+        std::vector<int> applied(signals_.inputs.size(), 0);
+        for (std::size_t k = 0; k < signals_.inputs.size(); ++k) {
+            applied[k] = signals_.inputs[k].event ? static_cast<int>(ones[k]) : levels_[k];
+            engine_.set_input(signals_.inputs[k].position, applied[k]);
+        }
+        const reaction::outcome outcome = engine_.end();
+        if (outcome == reaction::failed) {
+            errors_ << "INTERNAL ERROR: Impossible evaluation!\n";
+            std::exit(1);
+        }
+        std::string line = std::to_string(number) + "\t";
+        std::vector<int> values = applied;
+        for (int i : signals_.outputs)
+            values.push_back(engine_.output_active(i));
+        bool first = true;
+        for (const auto& [name, output] : signals_.steps) {
+            const bool active = engine_.output_active(output);
+            values.push_back(active);
+            if (active) {
+                line += (first ? "" : " ") + name;
+                first = false;
+            }
+        }
+        line += "\t";
+        first = true;
+        for (int i : signals_.outputs)
+            if (engine_.output_active(i)) {
+                line += (first ? "" : " ") + automaton_.nom_output(i);
+                first = false;
+            }
+        if (outcome == reaction::refused)
+            line += "\tassertion violated";
+        std::cout << line << '\n';
+        if (vcd_)
+            vcd_->reaction(number, values);
+    }
+
+    // Applies one stimuli line; false with a message when it is malformed.
+    bool apply(const std::string& text, const std::string& where, bool& init, std::vector<bool>& ones)
+    {
+        std::istringstream words(text.substr(0, text.find('#')));
+        ones.assign(signals_.inputs.size(), false);
+        init = false;
+        for (std::string w; words >> w;) {
+            if (w == "init") {
+                init = true;
+                continue;
+            }
+            const bool off = w[0] == '!';
+            const std::string name = off ? w.substr(1) : w;
+            const int k = find(name);
+            if (k < 0) {
+                errors_ << where << ": unknown input " << (name.empty() ? w : name) << '\n';
+                return false;
+            }
+            if (off && signals_.inputs[static_cast<std::size_t>(k)].event) {
+                errors_ << where << ": " << w << ": " << name << " is an event, it cannot be put back to 0\n";
+                return false;
+            }
+            if (signals_.inputs[static_cast<std::size_t>(k)].event)
+                ones[static_cast<std::size_t>(k)] = true;
+            else
+                levels_[static_cast<std::size_t>(k)] = off ? 0 : 1;
+        }
+        return true;
+    }
+
+private:
+    int find(const std::string& name) const
+    {
+        for (std::size_t k = signals_.inputs.size(); k-- > 0;)
+            if (signals_.inputs[k].name == name)
+                return static_cast<int>(k);
+        return -1;
+    }
+
+    b_automaton& automaton_;
+    reaction engine_;
+    signals signals_;
+    std::ostream& errors_;
+    std::vector<int> levels_;
+    std::unique_ptr<vcd_writer> vcd_;
+};
+
+}
+
+int main(int argc, char** argv)
+{
+    std::ios::sync_with_stdio(false);
+    options o;
+    if (!parse_options(argc, argv, o)) {
+        std::cerr << usage;
+        return 2;
+    }
+    std::ostream errors(std::cerr.rdbuf());
+    null_buffer nothing;
+    if (o.quiet)
+        std::cerr.rdbuf(&nothing);
+    std::unique_ptr<visugrafcet> chart;
+    std::unique_ptr<loaded_automaton> automaton;
+    if (o.blif.empty()) {
+        const file_names files = derive_file_names(o.base);
+        chart = load_chart(files.chart);
+        automaton = std::make_unique<loaded_automaton>(files.automaton, files.log);
+        automaton->automaton().change_assertion(chart->assertion_globale());
+    } else {
+        const std::string base = o.blif.size() > 5 && o.blif.ends_with(".blif") ? o.blif.substr(0, o.blif.size() - 5) : o.blif;
+        automaton = std::make_unique<loaded_automaton>(o.blif, base + "_tq5.log");
+    }
+    std::ifstream file;
+    if (!o.stimuli.empty()) {
+        file.open(o.stimuli);
+        if (!file) {
+            errors << "tq5-run: cannot read stimuli file " << o.stimuli << '\n';
+            return 1;
+        }
+    }
+    std::istream& stimuli = o.stimuli.empty() ? std::cin : file;
+    const std::string source = o.stimuli.empty() ? "stdin" : o.stimuli;
+    runner run(automaton->automaton(), chart.get(), o, errors);
+    std::vector<bool> ones;
+    bool init = true;
+    run.apply("", source, init, ones);
+    run.react(0, true, ones);
+    std::string line;
+    for (long number = 1; number <= o.max_reactions && std::getline(stimuli, line); ++number) {
+        if (!run.apply(line, source + ":" + std::to_string(number), init, ones))
+            return 2;
+        run.react(number, init, ones);
+    }
+    return 0;
+}

@@ -1,0 +1,33 @@
+// One reaction of the automaton as the simulator performs it. The window and
+// the batch runner both react through this class, so they cannot disagree.
+#pragma once
+
+#include "b_automaton.h"
+
+#include <vector>
+
+class reaction {
+public:
+    enum outcome { evaluated, refused, failed };
+
+    // Orders the automaton's equations (which writes the order's dumps to standard error).
+    explicit reaction(b_automaton& automaton);
+
+    // Starts a reaction; an initialisation puts the automaton in its initial state first.
+    void begin(bool init);
+    // Writes automaton input `position`; a negative position is an input the automaton lacks: ignored.
+    void set_input(int position, int value);
+    // Checks the assertion (0 refuses; 1 and 2 evaluate), then computes the next state.
+    // Evaluated: the new vector is current. Refused: the state stays, with the new inputs.
+    // Failed: the evaluation could not be made; the automaton has said why.
+    outcome end();
+
+    const int* current() const { return current_.data(); }
+    // Whether automaton output i is active: its entry is exactly 1.
+    bool output_active(int i) const;
+
+private:
+    b_automaton& automaton_;
+    std::vector<int> current_, next_;
+    int inputs_at_, outputs_at_;
+};
