@@ -292,7 +292,7 @@ int main(int argc, char** argv)
         return 2;
     }
     std::ostream errors(std::cerr.rdbuf());
-    null_buffer nothing;
+    static null_buffer nothing;  // standard error may be flushed at exit, after main
     if (o.quiet)
         std::cerr.rdbuf(&nothing);
     std::unique_ptr<visugrafcet> chart;

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# The batch runner on the bundled examples: exact traces, errors with file
+# and line, the bare-automaton mode, and the VCD read back by a small reader.
+#   tq5_run_test.sh TQ5_RUN EXAMPLES
+set -u
+run=$1
+examples=$2
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+cp "$examples"/*.gt "$examples"/*.blif .
+failures=0
+fail() { echo "FAIL $*"; failures=$((failures + 1)); }
+tab=$'\t'
+
+# expect_trace NAME STIMULI EXPECTED ARGS...
+expect_trace() {
+    local name=$1 stimuli=$2 expected=$3
+    shift 3
+    printf '%s' "$stimuli" >"$name.stim"
+    "$run" "$@" --quiet --stimuli "$name.stim" >"$name.out" 2>"$name.err"
+    local status=$?
+    [ $status = 0 ] || fail "$name: status $status ($(cat "$name.err"))"
+    [ "$(cat "$name.out")" = "$expected" ] || { fail "$name: trace"; diff <(echo "$expected") "$name.out"; }
+}
+
+expect_trace toggle $'a\n\na # the second a\n' "0${tab}0${tab}
+1${tab}1${tab}lamp
+2${tab}1${tab}lamp
+3${tab}0${tab}" toggle
+
+expect_trace parallel $'go b\n\n!b c\nd\ninit\n' "0${tab}0${tab}
+1${tab}1 2${tab}motor valve
+2${tab}2 3${tab}valve
+3${tab}3 4${tab}
+4${tab}0${tab}
+5${tab}0${tab}" parallel
+
+# An assertion that forbids a and b together refuses the reaction, as the window does.
+sed 's/Assertion: EndAssertion:/Assertion: "not (a and b)" EndAssertion:/' choice.gt >guarded.gt
+cp choice.blif guarded.blif
+expect_trace guarded $'a b\nb\n' "0${tab}0${tab}
+1${tab}0${tab}${tab}assertion violated
+2${tab}2${tab}right" guarded
+expect_trace guarded-init $'init a b\n' "0${tab}0${tab}
+1${tab}${tab}${tab}assertion violated" guarded
+
+# A bare automaton: every input is a level; steps come from EXPORTED_ZX outputs.
+expect_trace bare $'a\na\n!a\n' "0${tab}0${tab}
+1${tab}1${tab}lamp
+2${tab}0${tab}
+3${tab}0${tab}" --blif toggle.blif
+
+expect_trace limited $'a\na\na\n' "0${tab}0${tab}
+1${tab}1${tab}lamp" toggle --max-reactions 1
+
+# Errors name the file and the line, and end the run.
+expect_error() {  # NAME STATUS MESSAGE ARGS... (stimuli on stdin from $stdin)
+    local name=$1 status=$2 message=$3
+    shift 3
+    printf '%s' "$stdin" | "$run" "$@" --quiet >"$name.out" 2>"$name.err"
+    local got=$?
+    [ $got = "$status" ] || fail "$name: status $got, expected $status"
+    grep -qF -- "$message" "$name.err" || { fail "$name: no '$message' in:"; cat "$name.err"; }
+}
+stdin=$'a\nzz\n'; expect_error unknown 2 "stdin:2: unknown input zz" toggle
+stdin=$'!a\n'; expect_error event-off 2 "stdin:1: !a: a is an event, it cannot be put back to 0" toggle
+stdin=$'!\n'; expect_error lone-bang 2 "stdin:1: unknown input !" toggle
+stdin=''; expect_error no-chart 1 "file nothing.gt not found !" nothing
+stdin=''; expect_error no-stimuli 1 "cannot read stimuli file none.stim" toggle --stimuli none.stim
+stdin=''; expect_error usage 2 "usage: tq5-run" toggle --bogus
+
+# The engine's diagnostics go to standard error unless --quiet.
+printf 'a\n' | "$run" toggle >loud.out 2>loud.err
+grep -q "APPEL methode evaluation_etat_suivant" loud.err || fail "diagnostics: none without --quiet"
+
+# The VCD, read back: one time per reaction, every input, output and step.
+printf 'go b\n\n!b c\n' | "$run" parallel --quiet --vcd p.vcd >p.out || fail "vcd: run failed"
+python3 "$here/vcd_values.py" p.vcd >p.values || fail "vcd: the reader refuses the file"
+expected_values="#0 go=0 b=0 c=0 d=0 motor=0 valve=0 step_0=1 step_1=0 step_2=0 step_3=0 step_4=0
+#1 go=1 b=1 c=0 d=0 motor=1 valve=1 step_0=0 step_1=1 step_2=1 step_3=0 step_4=0
+#2 go=0 b=1 c=0 d=0 motor=0 valve=1 step_0=0 step_1=0 step_2=1 step_3=1 step_4=0
+#3 go=0 b=0 c=1 d=0 motor=0 valve=0 step_0=0 step_1=0 step_2=0 step_3=1 step_4=1"
+[ "$(cat p.values)" = "$expected_values" ] || { fail "vcd: values"; diff <(echo "$expected_values") p.values; }
+
+# A run cut short leaves a dump valid to its last reaction.
+printf 'a\nzz\n' | "$run" toggle --quiet --vcd cut.vcd >/dev/null 2>&1
+python3 "$here/vcd_values.py" cut.vcd >cut.values || fail "cut vcd: unreadable"
+[ "$(tail -n 1 cut.values)" = "#1 a=1 lamp=1 step_0=0 step_1=1" ] || fail "cut vcd: $(tail -n 1 cut.values)"
+
+exit $((failures > 0))
