@@ -147,6 +147,9 @@ public:
         out_ << text << std::flush;
     }
 
+    // Closes the last reaction's time unit, so that viewers show it too.
+    void finish(long time) { out_ << "#" << time << "\n" << std::flush; }
+
 private:
     static std::string vcd_name(std::string name)
     {
@@ -232,6 +235,13 @@ public:
         std::cout << line << '\n';
         if (vcd_)
             vcd_->reaction(number, values);
+        last_ = number;
+    }
+
+    void finish()
+    {
+        if (vcd_)
+            vcd_->finish(last_ + 1);
     }
 
     // Applies one stimuli line; false with a message when it is malformed.
@@ -279,6 +289,7 @@ private:
     std::ostream& errors_;
     std::vector<int> levels_;
     std::unique_ptr<vcd_writer> vcd_;
+    long last_ = 0;
 };
 
 }
@@ -327,5 +338,6 @@ int main(int argc, char** argv)
             return 2;
         run.react(number, init, ones);
     }
+    run.finish();
     return 0;
 }

@@ -81,7 +81,8 @@ python3 "$here/vcd_values.py" p.vcd >p.values || fail "vcd: the reader refuses t
 expected_values="#0 go=0 b=0 c=0 d=0 motor=0 valve=0 step_0=1 step_1=0 step_2=0 step_3=0 step_4=0
 #1 go=1 b=1 c=0 d=0 motor=1 valve=1 step_0=0 step_1=1 step_2=1 step_3=0 step_4=0
 #2 go=0 b=1 c=0 d=0 motor=0 valve=1 step_0=0 step_1=0 step_2=1 step_3=1 step_4=0
-#3 go=0 b=0 c=1 d=0 motor=0 valve=0 step_0=0 step_1=0 step_2=0 step_3=1 step_4=1"
+#3 go=0 b=0 c=1 d=0 motor=0 valve=0 step_0=0 step_1=0 step_2=0 step_3=1 step_4=1
+#4 go=0 b=0 c=1 d=0 motor=0 valve=0 step_0=0 step_1=0 step_2=0 step_3=1 step_4=1"
 [ "$(cat p.values)" = "$expected_values" ] || { fail "vcd: values"; diff <(echo "$expected_values") p.values; }
 
 # A run cut short leaves a dump valid to its last reaction.
