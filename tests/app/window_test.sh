@@ -2,11 +2,12 @@
 # The real simulator on the bundled examples, driven with xdotool clicks on
 # its widgets and checked by sampling screenshots, on the private display
 # that with-xvfb started. Screenshots stay in ${TQ5_SHOTS:-the scratch folder}.
-#   window_test.sh TQ5 EXAMPLES IOSHARE_SERVER
+#   window_test.sh TQ5 EXAMPLES IOSHARE_SERVER TQ5_RUN
 set -u
 tq5=$1
 examples=$2
 server=$3
+batch=$4
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../harness/xvfb.sh"
 x_scratch
@@ -106,6 +107,30 @@ if start parallel parallel; then
     expect_pixel parallel-init "$(step_at 3 10)" $white "step 3 after INIT"
     quit parallel
 fi
+
+# The batch runner, given the same inputs, reaches the same steps as the
+# window did (both react through one engine): agree BASE STIMULI STEPS SHOTS...
+# with STEPS as "name:x,y ..." and one screenshot per stimuli line.
+agree() {
+    local base=$1 stimuli=$2 steps=$3 r=0 shot line active step name xy colour expected
+    shift 3
+    printf '%s' "$stimuli" | "$batch" "$base" --quiet >"$base.batch" 2>/dev/null || fail "agree $base: tq5-run failed"
+    for shot in "$@"; do
+        r=$((r + 1))
+        line=$(sed -n "$((r + 1))p" "$base.batch")
+        active=" $(cut -f2 <<<"$line") "
+        for step in $steps; do
+            name=${step%%:*}
+            xy=${step#*:}
+            colour=$(pixel "$shot" $(step_at ${xy%,*} ${xy#*,}))
+            expected=$white
+            [[ $active == *" $name "* ]] && expected=$red
+            [ "$colour" = "$expected" ] || fail "agree $base: step $name after reaction $r: window $colour, tq5-run says '$line'"
+        done
+    done
+}
+agree toggle $'a\n\na\n' "0:3,2 1:3,6" toggle-go toggle-go-again toggle-back
+agree parallel $'go b\n\ninit b\n' "0:6,2 1:3,6 2:9,6 3:3,10 4:9,10" parallel-go parallel-b parallel-init
 
 # Choice with an assertion that forbids a and b together.
 sed 's/Assertion: EndAssertion:/Assertion: "not (a and b)" EndAssertion:/' choice.gt >guarded.gt
