@@ -36,16 +36,6 @@ Fl_Button* button(int x, int y, int w, int h, const char* label)
     return b;
 }
 
-// Position of `name` among the automaton's inputs (the last one when several match), or -1.
-int input_position(const b_automaton& a, const std::string& name)
-{
-    int found = -1;
-    for (int j = 0; j < a.nb_inputs(); ++j)
-        if (a.nom_input(j) == name)
-            found = j;
-    return found;
-}
-
 void warn(const std::string& text)
 {
     std::cerr << text << '\n';

@@ -77,22 +77,13 @@ int output_index(const b_automaton& a, const std::string& name)
     return -1;
 }
 
-int input_index(const b_automaton& a, const std::string& name)
-{
-    int found = -1;
-    for (int j = 0; j < a.nb_inputs(); ++j)
-        if (a.nom_input(j) == name)
-            found = j;
-    return found;
-}
-
 signals signals_of(const b_automaton& a, const tpen_fichier* chart, std::ostream& errors)
 {
     signals s;
     if (chart != nullptr) {
         for (int i = 0; i < chart->nbr_inputs(); ++i) {
             const std::string name = chart->nom_input(i);
-            s.inputs.push_back({name, chart->type_input(i) == "event", input_index(a, name)});
+            s.inputs.push_back({name, chart->type_input(i) == "event", input_position(a, name)});
             if (s.inputs.back().position < 0)
                 errors << "WARNING:\n  input " << name << " doesn't exist in blif file\n";
         }

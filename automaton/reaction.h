@@ -4,7 +4,11 @@
 
 #include "b_automaton.h"
 
+#include <string>
 #include <vector>
+
+// Position of `name` among the automaton's inputs (the last one when several match), or -1.
+int input_position(const b_automaton& automaton, const std::string& name);
 
 class reaction {
 public:
