@@ -11,7 +11,6 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
-#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -166,12 +165,6 @@ private:
     std::vector<int> last_;
 };
 
-// A stream buffer that drops everything: what --quiet does to the engine's diagnostics.
-class null_buffer : public std::streambuf {
-protected:
-    int overflow(int c) override { return traits_type::not_eof(c); }
-};
-
 class runner {
 public:
     runner(b_automaton& a, const tpen_fichier* chart, const options& o, std::ostream& errors)
@@ -294,9 +287,8 @@ int main(int argc, char** argv)
         return 2;
     }
     std::ostream errors(std::cerr.rdbuf());
-    static null_buffer nothing;  // standard error may be flushed at exit, after main
-    if (o.quiet)
-        std::cerr.rdbuf(&nothing);
+    if (o.quiet)  // a failed stream drops what is written to it; `errors` keeps the buffer
+        std::cerr.setstate(std::ios::failbit);
     std::unique_ptr<visugrafcet> chart;
     std::unique_ptr<loaded_automaton> automaton;
     if (o.blif.empty()) {

@@ -74,6 +74,7 @@ stdin=''; expect_error usage 2 "usage: tq5-run" toggle --bogus
 # The engine's diagnostics go to standard error unless --quiet.
 printf 'a\n' | "$run" toggle >loud.out 2>loud.err
 grep -q "APPEL methode evaluation_etat_suivant" loud.err || fail "diagnostics: none without --quiet"
+grep -q "APPEL" toggle.err && fail "diagnostics: shown with --quiet"
 
 # The VCD, read back: one time per reaction, every input, output and step.
 printf 'go b\n\n!b c\n' | "$run" parallel --quiet --vcd p.vcd >p.out || fail "vcd: run failed"
