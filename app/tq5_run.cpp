@@ -123,7 +123,7 @@ public:
 
     void reaction(long time, const std::vector<int>& values)
     {
-        std::string text = "#" + std::to_string(time) + "\n";
+        std::string text = std::string("#").append(std::to_string(time)).append("\n");
         if (time == 0)
             text += "$dumpvars\n";
         for (std::size_t k = 0; k < values.size(); ++k)
@@ -203,7 +203,7 @@ public:
             const bool active = engine_.output_active(output);
             values.push_back(active);
             if (active) {
-                line += (first ? "" : " ") + name;
+                line.append(first ? "" : " ").append(name);
                 first = false;
             }
         }
@@ -211,7 +211,7 @@ public:
         first = true;
         for (int i : signals_.outputs)
             if (engine_.output_active(i)) {
-                line += (first ? "" : " ") + automaton_.nom_output(i);
+                line.append(first ? "" : " ").append(automaton_.nom_output(i));
                 first = false;
             }
         if (outcome == reaction::refused)

@@ -1,7 +1,6 @@
-// Reading chart files of 100 to 10,000 steps and as many transitions, each
-// transition with its two links, as the simulator does at start-up (trace
-// log included).
-#include "chart_text.h"
+// Reading generated chart files of 100 to 10,000 steps (tools/gen-chart), as
+// the simulator does at start-up (trace log included).
+#include "chart_generator.h"
 #include "parse_gt.h"
 
 #include <benchmark/benchmark.h>
@@ -19,7 +18,7 @@ const std::string& file_for(int steps)
     auto [it, fresh] = files.emplace(steps, "");
     if (fresh) {
         it->second = (std::filesystem::temp_directory_path() / ("tq5_gt_bench_" + std::to_string(steps) + ".gt")).string();
-        std::ofstream(it->second) << chart_text(steps);
+        std::ofstream(it->second) << generate_chart(steps, 1).gt;
     }
     return it->second;
 }

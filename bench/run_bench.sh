@@ -13,7 +13,7 @@ seconds() { local s e; s=$(date +%s.%N); "$@" >/dev/null 2>&1; e=$(date +%s.%N);
 printf '| steps | reactions | load | reactions/s | with --vcd | VCD overhead | ABC &sim (same frames) |\n|---|---|---|---|---|---|---|\n'
 for steps in 100 1000 10000; do
     reactions=$((steps >= 10000 ? 5000 : 20000))
-    "$build/bench/chart_pair" $steps g
+    "$build/tools/gen-chart/gen-chart" $steps g
     # Events and levels that keep the chart's assertions true (no i1 with i2, no i4 without i3).
     awk -v n=$reactions 'BEGIN { srand(3); for (r = 0; r < n; r++) { line = "i3"; for (k = 5; k < 16; k++) if (rand() < 0.3) line = line " i" k; else if (k % 5 != 0) line = line " !i" k; print line } }' >s.txt
     load=$(seconds "$build/app/tq5-run" g --quiet --max-reactions 0 --stimuli s.txt)

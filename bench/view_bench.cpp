@@ -1,7 +1,7 @@
 // Full redraws of generated charts at scale 30 in the simulator's sheet
 // (650 x 600), timed until the X server has drawn them (XSync). Needs a
 // display: run it under tests/harness/with-xvfb.
-#include "chart_text.h"
+#include "chart_generator.h"
 #include "parse_gt.h"
 #include "visugrafcet.h"
 
@@ -37,7 +37,7 @@ std::unique_ptr<tpen_fichier> chart_of(int steps)
 {
     const std::string path =
         (std::filesystem::temp_directory_path() / ("tq5_view_bench_" + std::to_string(steps) + ".gt")).string();
-    std::ofstream(path) << chart_text(steps);
+    std::ofstream(path) << generate_chart(steps, 1).gt;
     return parse_gt_chart(path);
 }
 

@@ -12,7 +12,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"; xvfb_stop' EXIT
 xvfb_start
 cd "$work"
-"$build/bench/chart_pair" 1000 big
+"$build/tools/gen-chart/gen-chart" 1000 big
 TQ5_REACTION_TIMES=1 "$build/app/tq5" big 2>err.txt &
 pid=$!
 w=$(x_wait_window '^tq5$' 60)

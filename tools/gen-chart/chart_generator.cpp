@@ -186,7 +186,7 @@ std::string builder::gt() const
     const auto list = [](const std::vector<int>& v) {
         std::string l = "(";
         for (std::size_t k = 0; k < v.size(); ++k)
-            l += (k == 0 ? "" : ",") + std::to_string(v[k]);
+            l.append(k == 0 ? "" : ",").append(std::to_string(v[k]));
         return l + ")";
     };
     for (std::size_t k = 0; k < transitions_.size(); ++k) {
@@ -200,7 +200,7 @@ std::string builder::gt() const
         for (const sub_link& p : l.parts) {
             t += (p.type == 0 ? " IdentS: " : " IdentT: ") + std::to_string(p.ident) + " Line:";
             for (long c : p.line)
-                t += " " + std::to_string(c);
+                t.append(" ").append(std::to_string(c));
             t += " EndLine:";
         }
         t += " EndLink:\n";
@@ -212,12 +212,12 @@ std::string builder::blif() const
 {
     std::string t = ".model generated\n.inputs";
     for (int i = 0; i < inputs; ++i)
-        t += " " + n("i", i);
+        t.append(" ").append(n("i", i));
     t += "\n.outputs";
     for (std::size_t k = 0; k < steps_.size(); ++k)
-        t += " " + n("EXPORTED_ZX", static_cast<int>(k));
+        t.append(" ").append(n("EXPORTED_ZX", static_cast<int>(k)));
     for (std::size_t k = 0; k < steps_.size(); k += 7)
-        t += " " + n("o", static_cast<int>(k / 7));
+        t.append(" ").append(n("o", static_cast<int>(k / 7)));
     t += "\n";
     for (std::size_t k = 0; k < steps_.size(); ++k)
         t += ".latch " + n("N", static_cast<int>(k)) + " " + n("X", static_cast<int>(k)) + (k == 0 ? " 1\n" : " 0\n");
@@ -228,17 +228,17 @@ std::string builder::blif() const
         t += ".names";
         std::string row;
         for (int s : tr.before) {
-            t += " " + n("X", s);
+            t.append(" ").append(n("X", s));
             row += "1";
             leaving[static_cast<std::size_t>(s)].push_back(static_cast<int>(k));
         }
         for (const literal& l : tr.receptivity) {
-            t += " " + n("i", l.input);
+            t.append(" ").append(n("i", l.input));
             row += l.negated ? "0" : "1";
         }
         for (int s : tr.after)
             entering[static_cast<std::size_t>(s)].push_back(static_cast<int>(k));
-        t += " " + n("t", static_cast<int>(k)) + "\n" + row + " 1\n";
+        t.append(" ").append(n("t", static_cast<int>(k))).append("\n").append(row).append(" 1\n");
     }
     // A step stays unless a transition below it fires, and is entered by any above it.
     for (std::size_t k = 0; k < steps_.size(); ++k) {
@@ -246,12 +246,12 @@ std::string builder::blif() const
         const auto& in = entering[k];
         t += ".names " + n("X", static_cast<int>(k));
         for (int f : out)
-            t += " " + n("t", f);
+            t.append(" ").append(n("t", f));
         for (int g : in)
-            t += " " + n("t", g);
-        t += " " + n("N", static_cast<int>(k)) + "\n1" + std::string(out.size(), '0') + std::string(in.size(), '-') + " 1\n";
+            t.append(" ").append(n("t", g));
+        t.append(" ").append(n("N", static_cast<int>(k))).append("\n1").append(out.size(), '0').append(in.size(), '-').append(" 1\n");
         for (std::size_t j = 0; j < in.size(); ++j)
-            t += "-" + std::string(out.size(), '-') + std::string(j, '-') + "1" + std::string(in.size() - j - 1, '-') + " 1\n";
+            t.append(1 + out.size() + j, '-').append("1").append(in.size() - j - 1, '-').append(" 1\n");
         t += ".names " + n("N", static_cast<int>(k)) + " " + n("EXPORTED_ZX", static_cast<int>(k)) + "\n1 1\n";
         if (k % 7 == 0)
             t += ".names " + n("N", static_cast<int>(k)) + " " + n("o", static_cast<int>(k / 7)) + "\n1 1\n";
