@@ -10,8 +10,20 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 std::unique_ptr<visugrafcet> load_chart(const std::string& chart_file);
+
+// A chart input with its place among the automaton's inputs (-1 when the
+// automaton lacks it: such an input is never written into the vector).
+struct chart_input {
+    std::string name;
+    bool event;
+    int position;
+};
+
+// The chart's inputs in declaration order, each looked up once.
+std::vector<chart_input> chart_inputs(const tpen_fichier& chart, const b_automaton& automaton);
 
 // The automaton with the reader, lexer and streams it lives with.
 class loaded_automaton {

@@ -153,19 +153,13 @@ void OFD_tq5::fill_input_lists(std::list<std::string>& input_names)
 {
     nb_events = grafcet->nombre_input_ev();
     nb_bools = grafcet->nombre_input_bool();
-    for (int i = 0; i < grafcet->nbr_inputs(); ++i) {
-        const std::string name = grafcet->nom_input(i);
-        const int j = input_position(*automaton, name);
-        if (j < 0)
-            warn("WARNING:\n  input " + name + " doesn't exist in blif file");
-        if (grafcet->type_input(i) == "event") {
-            events_browser->add(name.c_str());
-            event_index.push_back(j);
-        } else {
-            bools_browser->add(name.c_str());
-            bool_index.push_back(j);
-        }
-        input_names.push_back(name);
+    inputs = chart_inputs(*grafcet, *automaton);
+    for (const chart_input& in : inputs) {
+        if (in.position < 0)
+            warn("WARNING:\n  input " + in.name + " doesn't exist in blif file");
+        (in.event ? events_browser : bools_browser)->add(in.name.c_str());
+        (in.event ? event_index : bool_index).push_back(in.position);
+        input_names.push_back(in.name);
     }
 }
 
@@ -223,12 +217,10 @@ bool OFD_tq5::test_demande_service()
 void OFD_tq5::mirror_connected_inputs()
 {
     int event_line = 0, bool_line = 0;
-    for (int i = 0; i < grafcet->nbr_inputs(); ++i) {
-        const std::string name = grafcet->nom_input(i);
-        const bool event = grafcet->type_input(i) == "event";
-        const int line = event ? ++event_line : ++bool_line;
-        if (input_link->input_is_connect(name))
-            (event ? events_browser : bools_browser)->checked(line, input_link->input_is_set(name));
+    for (const chart_input& in : inputs) {
+        const int line = in.event ? ++event_line : ++bool_line;
+        if (input_link->input_is_connect(in.name))
+            (in.event ? events_browser : bools_browser)->checked(line, input_link->input_is_set(in.name));
     }
 }
 
@@ -241,9 +233,9 @@ void OFD_tq5::react(loop_state& s)
     for (int k = 0; k < nb_bools; ++k)
         r.set_input(bool_index[static_cast<std::size_t>(k)], bools_browser->checked(k + 1) ? 1 : 0);
     events_browser->check_none();
-    for (int i = 0; i < grafcet->nbr_inputs(); ++i)
-        if (grafcet->type_input(i) == "event")
-            input_link->reset_input(grafcet->nom_input(i));
+    for (const chart_input& in : inputs)
+        if (in.event)
+            input_link->reset_input(in.name);
     const reaction::outcome outcome = r.end();
     if (outcome == reaction::failed) {
         warn("INTERNAL ERROR: Impossible evaluation!");

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "link_dialogs.h"
+#include "loading.h"
 #include "reaction.h"
 #include "service.h"
 #include "visugrafcet.h"
@@ -48,7 +49,8 @@ public:
     std::unique_ptr<OFD_input_link_tq5> input_link;
     int nb_events = 0;
     int nb_bools = 0;
-    std::vector<int> event_index;  // -1: an input the automaton lacks, never written
+    std::vector<chart_input> inputs;  // the chart's inputs, looked up once
+    std::vector<int> event_index;     // -1: an input the automaton lacks, never written
     std::vector<int> bool_index;
     std::vector<int> state_step;
     visugrafcet* grafcet;

@@ -54,16 +54,10 @@ bool parse_options(int argc, char** argv, options& o)
     return o.base.empty() != o.blif.empty();
 }
 
-struct input_line {
-    std::string name;
-    bool event;
-    int position;  // among the automaton's inputs; -1 when it lacks the input
-};
-
 // What a run shows: inputs, steps (through their EXPORTED_ZX outputs) and
 // the other outputs, in the trace's order.
 struct signals {
-    std::vector<input_line> inputs;
+    std::vector<chart_input> inputs;
     std::vector<std::pair<std::string, int>> steps;  // name, output index (-1: none)
     std::vector<int> outputs;                        // automaton outputs other than EXPORTED_*
 };
@@ -80,12 +74,10 @@ signals signals_of(const b_automaton& a, const tpen_fichier* chart, std::ostream
 {
     signals s;
     if (chart != nullptr) {
-        for (int i = 0; i < chart->nbr_inputs(); ++i) {
-            const std::string name = chart->nom_input(i);
-            s.inputs.push_back({name, chart->type_input(i) == "event", input_position(a, name)});
-            if (s.inputs.back().position < 0)
-                errors << "WARNING:\n  input " << name << " doesn't exist in blif file\n";
-        }
+        s.inputs = chart_inputs(*chart, a);
+        for (const chart_input& in : s.inputs)
+            if (in.position < 0)
+                errors << "WARNING:\n  input " << in.name << " doesn't exist in blif file\n";
         for (const tpen_etape& e : chart->table_etapes)
             s.steps.emplace_back(e.nom, output_index(a, "EXPORTED_ZX" + e.nom));
     } else {
@@ -110,7 +102,7 @@ public:
     {
         out_ << "$version tq5-run " << tq5_version << " $end\n$timescale 1 s $end\n$scope module "
              << vcd_name(module) << " $end\n";
-        for (const input_line& in : s.inputs)
+        for (const chart_input& in : s.inputs)
             declare(in.name);
         for (int i : s.outputs)
             declare(a.nom_output(i));
