@@ -138,3 +138,22 @@ TEST(examples, generated_charts_agree_with_their_automata)
         expect_agreement(base + ".gt", base + ".blif", rng);
     }
 }
+
+TEST(examples, generated_receptivities_can_hold_under_the_assertions)
+{
+    const generated_chart g = generate_chart(3000, 11);
+    const std::string path = testing::TempDir() + "generated_3000.gt";
+    std::ofstream(path) << g.gt;
+    const std::unique_ptr<tpen_fichier> chart = parse_gt_chart(path);
+    ASSERT_NE(chart, nullptr);
+    bddpp_manager m;
+    for (int i = 0; i < chart->nbr_inputs(); ++i)
+        m.New_var_last(chart->nom_input(i));
+    for (int t = 0; t < static_cast<int>(chart->table_transitions.size()); ++t) {
+        int error = 0;
+        const std::string text =
+            std::string("(").append(chart->receptivite_transition(t)).append(") and ").append(chart->assertion_globale());
+        EXPECT_FALSE(m.Bdd_is_zero_tautologic(m.Parse_expression(text, error))) << text;
+        EXPECT_EQ(error, 0) << text;
+    }
+}

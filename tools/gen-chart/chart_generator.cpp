@@ -74,7 +74,8 @@ private:
         std::vector<literal> r{{static_cast<int>(rng_() % inputs), false}};
         if (rng_() % 2 == 0) {
             int other = static_cast<int>(rng_() % inputs);
-            if (other == r[0].input)
+            // "i4 and not i3" could never hold under the assertion "i3 or not i4".
+            while (other == r[0].input || (r[0].input == 4 && other == 3))
                 other = (other + 1) % inputs;
             r.push_back({other, true});
         }
