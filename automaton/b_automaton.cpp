@@ -104,6 +104,7 @@ std::list<long> b_automaton::sort()
     wood_->update_nb_level(0);
     wood_->compute_dates();
     std::cerr << "apres appel de compute_dates()\n" << *wood_ << "\n";
+    program_.reset();
     return wood_->loop_detection();
 }
 
@@ -134,6 +135,14 @@ int b_automaton::evaluation_etat_suivant(const int* current, int report, int* ne
             tq5::report_messages("ERROR IN SORTING EQUATIONS ... ");
         return 0;
     }
+    if (!program_)
+        program_ = std::make_unique<equation_program>(*wood_, order);
+    if (program_->evaluate(std::span<const int>(current, n), std::span<int>(next, n))) {
+        latch(next);
+        return 1;
+    }
+    // Some equation is unknown: the full walk finds every one and says why.
+    std::copy(current, current + n, next);
     std::string failure;
     bool failed = false;
     for (long i : order) {
@@ -163,7 +172,12 @@ int b_automaton::evaluation_etat_suivant(const int* current, int report, int* ne
             tq5::report_messages(failure);
         return 0;
     }
-    for (int k = 0; k < nb_state_vars(); ++k)
-        next[k] = next[nb_state_vars() + k];
+    latch(next);
     return 1;
+}
+
+void b_automaton::latch(int* vector) const
+{
+    for (int k = 0; k < nb_state_vars(); ++k)
+        vector[k] = vector[nb_state_vars() + k];
 }

@@ -3,6 +3,7 @@
 
 #include "Bddexpression.h"
 #include "bddpp.h"
+#include "equation_program.h"
 
 #include <list>
 #include <memory>
@@ -60,10 +61,15 @@ public:
     void adopt(std::unique_ptr<b_autom_dec> declaration) { declaration_ = std::move(declaration); }
 
 private:
+    // The next state becomes the current one: latch k takes next-state entry k.
+    void latch(int* vector) const;
+
     std::unique_ptr<b_autom_dec> declaration_;
     std::vector<std::string> states_, nexts_, inputs_, outputs_, locals_;
     Bddexpressionwood* wood_;
     std::vector<int> initial_;
     bdd assertion_;
     bdd other_;
+    // Built from the equation order at the first evaluation after a sort.
+    std::unique_ptr<equation_program> program_;
 };

@@ -1,0 +1,207 @@
+#include "equation_program.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+equation_program::equation_program(const Bddexpressionwood& wood, const std::vector<long>& order)
+{
+    const bddpp_manager& m = *wood.manager();
+    const auto variables = static_cast<std::size_t>(wood.Nb_bdd_vars());
+    producer_.assign(variables, SIZE_MAX);
+    nodes_.push_back({-1, 0, 0, 1});
+    std::unordered_map<const bdd_node*, int> copied{{m.terminal(), 0}};
+    for (long i : order) {
+        const Bddexpression* e = wood.Exp_table()[static_cast<std::size_t>(i)];
+        const bdd_node* root = e->function.node();
+        // A function without a graph evaluates to 0, as the full walk says.
+        const int link = root == nullptr ? -1 : e->function.link_type();
+        const int at = root == nullptr ? 0 : copy_graph(m, root, copied);
+        const long target = e->variable.node() == nullptr ? -1 : m.index_of_node(e->variable.node());
+        equations_.push_back({at, link});
+        targets_.push_back(target);
+        if (target < 0)
+            continue;
+        // Two equations writing one position: only the full walk orders their writes.
+        if (static_cast<std::size_t>(target) >= variables || producer_[static_cast<std::size_t>(target)] != SIZE_MAX)
+            usable_ = false;
+        else
+            producer_[static_cast<std::size_t>(target)] = equations_.size() - 1;
+    }
+    for (const node& n : nodes_)
+        if (n.position >= 0 && static_cast<std::size_t>(n.position) >= variables)
+            usable_ = false;
+    if (usable_)
+        note_readers(variables);
+    forget();
+}
+
+// Copies the nodes under `root` not copied yet; returns the root's place.
+int equation_program::copy_graph(const bddpp_manager& m, const bdd_node* root,
+                                 std::unordered_map<const bdd_node*, int>& copied)
+{
+    std::vector<const bdd_node*> pending;
+    const auto place = [&](const bdd_node* n) {
+        const auto [it, fresh] = copied.try_emplace(n, static_cast<int>(nodes_.size()));
+        if (fresh) {
+            nodes_.push_back({static_cast<int>(m.index_of_node(n)), 0, 0, n->else_link_type});
+            pending.push_back(n);
+        }
+        return it->second;
+    };
+    const int at = place(root);
+    while (!pending.empty()) {
+        const bdd_node* n = pending.back();
+        pending.pop_back();
+        const int self = copied[n];
+        const int else_child = place(n->else_child);
+        const int then_child = place(n->then_child);
+        nodes_[static_cast<std::size_t>(self)].then_child = then_child;
+        nodes_[static_cast<std::size_t>(self)].else_child = else_child;
+    }
+    return at;
+}
+
+// For each vector position, the ranks of the equations whose graph reads it.
+void equation_program::note_readers(std::size_t variables)
+{
+    std::vector<std::pair<int, std::size_t>> reads;  // (position, rank)
+    std::vector<std::size_t> node_seen(nodes_.size(), SIZE_MAX), position_seen(variables, SIZE_MAX);
+    std::vector<int> pending;
+    for (std::size_t rank = 0; rank < equations_.size(); ++rank) {
+        pending.assign(1, equations_[rank].root);
+        while (!pending.empty()) {
+            const auto k = static_cast<std::size_t>(pending.back());
+            pending.pop_back();
+            const node& n = nodes_[k];
+            if (n.position < 0 || node_seen[k] == rank)
+                continue;
+            node_seen[k] = rank;
+            if (position_seen[static_cast<std::size_t>(n.position)] != rank) {
+                position_seen[static_cast<std::size_t>(n.position)] = rank;
+                reads.emplace_back(n.position, rank);
+            }
+            pending.push_back(n.then_child);
+            pending.push_back(n.else_child);
+        }
+    }
+    std::sort(reads.begin(), reads.end());
+    readers_at_.assign(variables + 1, 0);
+    readers_.reserve(reads.size());
+    for (const auto& [position, rank] : reads) {
+        ++readers_at_[static_cast<std::size_t>(position) + 1];
+        readers_.push_back(rank);
+    }
+    for (std::size_t p = 0; p < variables; ++p)
+        readers_at_[p + 1] += readers_at_[p];
+}
+
+void equation_program::forget()
+{
+    values_.assign(equations_.size(), -1);
+    stale_.assign((equations_.size() + 63) / 64, ~std::uint64_t{0});
+    if (equations_.size() % 64 != 0)
+        stale_.back() = (std::uint64_t{1} << (equations_.size() % 64)) - 1;
+    seen_.clear();
+}
+
+void equation_program::mark_readers(std::size_t position, std::size_t from_rank)
+{
+    const auto begin = readers_.begin() + static_cast<std::ptrdiff_t>(readers_at_[position]);
+    const auto end = readers_.begin() + static_cast<std::ptrdiff_t>(readers_at_[position + 1]);
+    for (auto r = std::lower_bound(begin, end, from_rank); r != end; ++r)
+        stale_[*r / 64] |= std::uint64_t{1} << (*r % 64);
+}
+
+// Marks the readers of every entry of `current` that changed since the last evaluation.
+void equation_program::note_changes(std::span<const int> current)
+{
+    if (seen_.empty()) {  // everything is stale already
+        seen_.assign(current.begin(), current.end());
+        return;
+    }
+    constexpr std::size_t block = 64;
+    for (std::size_t b = 0; b < current.size(); b += block) {
+        const std::size_t length = std::min(block, current.size() - b);
+        if (std::memcmp(&current[b], &seen_[b], length * sizeof(int)) == 0)
+            continue;
+        for (std::size_t p = b; p < b + length; ++p)
+            if (current[p] != seen_[p]) {
+                seen_[p] = current[p];
+                mark_readers(p, 0);
+            }
+    }
+}
+
+bool equation_program::evaluate(std::span<const int> current, std::span<int> next)
+{
+    if (!usable_ || current.size() != producer_.size() || next.size() != current.size())
+        return false;
+    note_changes(current);
+    for (std::size_t rank = 0; rank < targets_.size(); ++rank)
+        if (targets_[rank] >= 0)
+            next[static_cast<std::size_t>(targets_[rank])] = values_[rank];
+    // Marking only ever adds later ranks, so one pass in rank order sees them all.
+    for (std::size_t word = 0; word < stale_.size(); ++word)
+        while (stale_[word] != 0) {
+            const std::size_t rank = word * 64 + static_cast<std::size_t>(std::countr_zero(stale_[word]));
+            stale_[word] &= stale_[word] - 1;
+            const int value = value_of(rank, current, next);
+            if (value == 2) {
+                forget();
+                return false;
+            }
+            if (value == values_[rank])
+                continue;
+            values_[rank] = value;
+            if (const long target = targets_[rank]; target >= 0) {
+                next[static_cast<std::size_t>(target)] = value;
+                mark_readers(static_cast<std::size_t>(target), rank + 1);
+            }
+        }
+    return true;
+}
+
+// The walk of bddpp_manager::Bdd_eval_for_literal on the copied graph: an
+// unknown entry walks both branches, and the value is unknown unless they agree.
+// A position written by this equation or a later one is read as it was in
+// `current`, as in the full walk, where it is not written yet.
+int equation_program::value_of(std::size_t rank, std::span<const int> current, std::span<const int> next)
+{
+    const equation& e = equations_[rank];
+    splits_.clear();
+    int link = e.link;
+    int at = e.root;
+    for (;;) {
+        for (const node* n = &nodes_[static_cast<std::size_t>(at)]; n->position >= 0;
+             n = &nodes_[static_cast<std::size_t>(at)]) {
+            const auto p = static_cast<std::size_t>(n->position);
+            const int v = producer_[p] >= rank ? current[p] : next[p];
+            if (v == 1) {
+                at = n->then_child;
+            } else if (v == 2) {
+                splits_.push_back({link, at, -1});
+                at = n->then_child;
+            } else {
+                link *= n->else_link;
+                at = n->else_child;
+            }
+        }
+        int value = link == 1 ? 1 : 0;
+        for (;;) {
+            if (splits_.empty())
+                return value;
+            split& s = splits_.back();
+            if (s.then_value < 0 && value != 2) {
+                s.then_value = value;
+                const node& n = nodes_[static_cast<std::size_t>(s.node)];
+                link = s.link * n.else_link;
+                at = n.else_child;
+                break;
+            }
+            if (s.then_value >= 0 && s.then_value != value)
+                value = 2;
+            splits_.pop_back();
+        }
+    }
+}
