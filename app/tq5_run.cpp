@@ -12,6 +12,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -58,38 +59,36 @@ bool parse_options(int argc, char** argv, options& o)
 // the other outputs, in the trace's order.
 struct signals {
     std::vector<chart_input> inputs;
-    std::vector<std::pair<std::string, int>> steps;  // name, output index (-1: none)
-    std::vector<int> outputs;                        // automaton outputs other than EXPORTED_*
+    std::vector<std::pair<std::string, int>> steps;    // name, output index (-1: none)
+    std::vector<std::pair<std::string, int>> outputs;  // automaton outputs other than EXPORTED_*
 };
-
-int output_index(const b_automaton& a, const std::string& name)
-{
-    for (int i = 0; i < a.nb_outputs(); ++i)
-        if (a.nom_output(i) == name)
-            return i;
-    return -1;
-}
 
 signals signals_of(const b_automaton& a, const tpen_fichier* chart, std::ostream& errors)
 {
     signals s;
+    std::unordered_map<std::string, int> exported;  // step name -> output index
+    for (int i = 0; i < a.nb_outputs(); ++i) {
+        const std::string name = a.nom_output(i);
+        if (!name.starts_with("EXPORTED_"))
+            s.outputs.emplace_back(name, i);
+        else if (name.starts_with("EXPORTED_ZX"))
+            exported.emplace(name.substr(11), i);
+        if (chart == nullptr && name.starts_with("EXPORTED_ZX"))
+            s.steps.emplace_back(name.substr(11), i);
+    }
     if (chart != nullptr) {
         s.inputs = chart_inputs(*chart, a);
         for (const chart_input& in : s.inputs)
             if (in.position < 0)
                 errors << "WARNING:\n  input " << in.name << " doesn't exist in blif file\n";
-        for (const tpen_etape& e : chart->table_etapes)
-            s.steps.emplace_back(e.nom, output_index(a, "EXPORTED_ZX" + e.nom));
+        for (const tpen_etape& e : chart->table_etapes) {
+            const auto found = exported.find(e.nom);
+            s.steps.emplace_back(e.nom, found == exported.end() ? -1 : found->second);
+        }
     } else {
         for (int j = 0; j < a.nb_inputs(); ++j)
             s.inputs.push_back({a.nom_input(j), false, j});
-        for (int i = 0; i < a.nb_outputs(); ++i)
-            if (a.nom_output(i).rfind("EXPORTED_ZX", 0) == 0)
-                s.steps.emplace_back(a.nom_output(i).substr(11), i);
     }
-    for (int i = 0; i < a.nb_outputs(); ++i)
-        if (a.nom_output(i).rfind("EXPORTED_", 0) != 0)
-            s.outputs.push_back(i);
     return s;
 }
 
@@ -97,15 +96,15 @@ signals signals_of(const b_automaton& a, const tpen_fichier* chart, std::ostream
 // as soon as written, so a cut run leaves a dump valid to its last reaction.
 class vcd_writer {
 public:
-    vcd_writer(const std::string& path, const std::string& module, const signals& s, const b_automaton& a)
+    vcd_writer(const std::string& path, const std::string& module, const signals& s)
         : out_(path)
     {
         out_ << "$version tq5-run " << tq5_version << " $end\n$timescale 1 s $end\n$scope module "
              << vcd_name(module) << " $end\n";
         for (const chart_input& in : s.inputs)
             declare(in.name);
-        for (int i : s.outputs)
-            declare(a.nom_output(i));
+        for (const auto& output : s.outputs)
+            declare(output.first);
         for (const auto& step : s.steps)
             declare("step_" + step.first);
         out_ << "$upscope $end\n$enddefinitions $end\n";
@@ -164,7 +163,7 @@ public:
           levels_(signals_.inputs.size(), 0)
     {
         if (!o.vcd.empty()) {
-            vcd_ = std::make_unique<vcd_writer>(o.vcd, o.blif.empty() ? o.base : o.blif, signals_, a);
+            vcd_ = std::make_unique<vcd_writer>(o.vcd, o.blif.empty() ? o.base : o.blif, signals_);
             if (!vcd_->is_open()) {
                 errors_ << "tq5-run: cannot write " << o.vcd << '\n';
                 std::exit(1);
@@ -176,41 +175,39 @@ public:
     void react(long number, bool init, const std::vector<bool>& ones)
     {
         engine_.begin(init);
-        std::vector<int> applied(signals_.inputs.size(), 0);
+        values_.clear();
         for (std::size_t k = 0; k < signals_.inputs.size(); ++k) {
-            applied[k] = signals_.inputs[k].event ? static_cast<int>(ones[k]) : levels_[k];
-            engine_.set_input(signals_.inputs[k].position, applied[k]);
+            values_.push_back(signals_.inputs[k].event ? static_cast<int>(ones[k]) : levels_[k]);
+            engine_.set_input(signals_.inputs[k].position, values_.back());
         }
         const reaction::outcome outcome = engine_.end();
         if (outcome == reaction::failed) {
             errors_ << "INTERNAL ERROR: Impossible evaluation!\n";
             std::exit(1);
         }
-        std::string line = std::to_string(number) + "\t";
-        std::vector<int> values = applied;
-        for (int i : signals_.outputs)
-            values.push_back(engine_.output_active(i));
-        bool first = true;
-        for (const auto& [name, output] : signals_.steps) {
-            const bool active = engine_.output_active(output);
-            values.push_back(active);
-            if (active) {
-                line.append(first ? "" : " ").append(name);
-                first = false;
+        // The dump declares outputs before steps; the trace shows steps first.
+        const auto list = [&](const std::vector<std::pair<std::string, int>>& named, std::string& text) {
+            text += '\t';
+            bool first = true;
+            for (const auto& [name, output] : named) {
+                values_.push_back(engine_.output_active(output));
+                if (values_.back()) {
+                    text.append(first ? "" : " ").append(name);
+                    first = false;
+                }
             }
-        }
-        line += "\t";
-        first = true;
-        for (int i : signals_.outputs)
-            if (engine_.output_active(i)) {
-                line.append(first ? "" : " ").append(automaton_.nom_output(i));
-                first = false;
-            }
+        };
+        outputs_.clear();
+        list(signals_.outputs, outputs_);
+        line_.assign(std::to_string(number));
+        list(signals_.steps, line_);
+        line_ += outputs_;
         if (outcome == reaction::refused)
-            line += "\tassertion violated";
-        std::cout << line << '\n';
+            line_ += "\tassertion violated";
+        line_ += '\n';
+        std::cout << line_;
         if (vcd_)
-            vcd_->reaction(number, values);
+            vcd_->reaction(number, values_);
         last_ = number;
     }
 
@@ -264,6 +261,8 @@ private:
     signals signals_;
     std::ostream& errors_;
     std::vector<int> levels_;
+    std::vector<int> values_;  // this reaction's inputs, steps and outputs, in the dump's order
+    std::string line_, outputs_;
     std::unique_ptr<vcd_writer> vcd_;
     long last_ = 0;
 };

@@ -40,8 +40,3 @@ reaction::outcome reaction::end()
     current_.swap(next_);
     return evaluated;
 }
-
-bool reaction::output_active(int i) const
-{
-    return i >= 0 && i < automaton_.nb_outputs() && current_[static_cast<std::size_t>(outputs_at_ + i)] == 1;
-}

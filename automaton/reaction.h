@@ -28,7 +28,10 @@ public:
 
     const int* current() const { return current_.data(); }
     // Whether automaton output i is active: its entry is exactly 1.
-    bool output_active(int i) const;
+    bool output_active(int i) const
+    {
+        return i >= 0 && i < automaton_.nb_outputs() && current_[static_cast<std::size_t>(outputs_at_ + i)] == 1;
+    }
 
 private:
     b_automaton& automaton_;
