@@ -6,12 +6,14 @@
 #include "loading.h"
 #include "reaction.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -111,21 +113,27 @@ public:
         last_.assign(ids_.size(), -1);
     }
     bool is_open() const { return out_.is_open(); }
+    // False once a write failed (a full disk): what follows would be lost.
+    bool good() const { return out_.good(); }
 
     void reaction(long time, const std::vector<int>& values)
     {
-        std::string text = std::string("#").append(std::to_string(time)).append("\n");
+        text_.assign(1, '#').append(std::to_string(time)).append(time == 0 ? "\n$dumpvars\n" : "\n");
+        // Most signals keep their value: skip unchanged blocks at memcmp speed.
+        constexpr std::size_t block = 16;
+        for (std::size_t b = 0; b < values.size(); b += block) {
+            const std::size_t end = std::min(values.size(), b + block);
+            if (std::memcmp(&values[b], &last_[b], (end - b) * sizeof(int)) == 0)
+                continue;
+            for (std::size_t k = b; k < end; ++k)
+                if (values[k] != last_[k]) {
+                    text_.append(1, static_cast<char>('0' + values[k])).append(ids_[k]).append(1, '\n');
+                    last_[k] = values[k];
+                }
+        }
         if (time == 0)
-            text += "$dumpvars\n";
-        for (std::size_t k = 0; k < values.size(); ++k)
-            if (values[k] != last_[k]) {
-                text += static_cast<char>('0' + values[k]);
-                text += ids_[k] + "\n";
-                last_[k] = values[k];
-            }
-        if (time == 0)
-            text += "$end\n";
-        out_ << text << std::flush;
+            text_ += "$end\n";
+        out_ << text_ << std::flush;
     }
 
     // Closes the last reaction's time unit, so that viewers show it too.
@@ -154,6 +162,7 @@ private:
     tq5::mapped_log out_;
     std::vector<std::string> ids_;
     std::vector<int> last_;
+    std::string text_;
 };
 
 class runner {
@@ -162,9 +171,12 @@ public:
         : automaton_(a), engine_(a), signals_(signals_of(a, chart, errors)), errors_(errors),
           levels_(signals_.inputs.size(), 0)
     {
+        for (std::size_t k = 0; k < signals_.inputs.size(); ++k)  // a name given twice means its last input
+            positions_[signals_.inputs[k].name] = k;
         if (!o.vcd.empty()) {
             vcd_ = std::make_unique<vcd_writer>(o.vcd, o.blif.empty() ? o.base : o.blif, signals_);
-            if (!vcd_->is_open()) {
+            vcd_path_ = o.vcd;
+            if (!vcd_->is_open() || !vcd_->good()) {
                 errors_ << "tq5-run: cannot write " << o.vcd << '\n';
                 std::exit(1);
             }
@@ -208,6 +220,7 @@ public:
         std::cout << line_;
         if (vcd_)
             vcd_->reaction(number, values_);
+        check_vcd(number);
         last_ = number;
     }
 
@@ -215,55 +228,73 @@ public:
     {
         if (vcd_)
             vcd_->finish(last_ + 1);
+        check_vcd(-1);
     }
 
-    // Applies one stimuli line; false with a message when it is malformed.
-    bool apply(const std::string& text, const std::string& where, bool& init, std::vector<bool>& ones)
+    // Applies line `number` of `source`; false with a message when it is malformed.
+    bool apply(std::string_view text, const std::string& source, long number, bool& init, std::vector<bool>& ones)
     {
-        std::istringstream words(text.substr(0, text.find('#')));
+        text = text.substr(0, text.find('#'));
         ones.assign(signals_.inputs.size(), false);
         init = false;
-        for (std::string w; words >> w;) {
+        constexpr std::string_view blanks = " \t\n\v\f\r";
+        for (std::size_t at = text.find_first_not_of(blanks); at != std::string_view::npos;
+             at = text.find_first_not_of(blanks, at)) {
+            const std::string_view w = text.substr(at, text.find_first_of(blanks, at) - at);
+            at += w.size();
             if (w == "init") {
                 init = true;
                 continue;
             }
             const bool off = w[0] == '!';
-            const std::string name = off ? w.substr(1) : w;
-            const int k = find(name);
-            if (k < 0) {
-                errors_ << where << ": unknown input " << (name.empty() ? w : name) << '\n';
+            const std::string_view name = off ? w.substr(1) : w;
+            const auto found = positions_.find(name);
+            if (found == positions_.end()) {
+                errors_ << source << ':' << number << ": unknown input " << (name.empty() ? w : name) << '\n';
                 return false;
             }
-            if (off && signals_.inputs[static_cast<std::size_t>(k)].event) {
-                errors_ << where << ": " << w << ": " << name << " is an event, it cannot be put back to 0\n";
+            const std::size_t k = found->second;
+            if (off && signals_.inputs[k].event) {
+                errors_ << source << ':' << number << ": " << w << ": " << name
+                        << " is an event, it cannot be put back to 0\n";
                 return false;
             }
-            if (signals_.inputs[static_cast<std::size_t>(k)].event)
-                ones[static_cast<std::size_t>(k)] = true;
+            if (signals_.inputs[k].event)
+                ones[k] = true;
             else
-                levels_[static_cast<std::size_t>(k)] = off ? 0 : 1;
+                levels_[k] = off ? 0 : 1;
         }
         return true;
     }
 
 private:
-    int find(const std::string& name) const
+    // A dump that lost a write is useless past that point: stop at once.
+    void check_vcd(long reaction)
     {
-        for (std::size_t k = signals_.inputs.size(); k-- > 0;)
-            if (signals_.inputs[k].name == name)
-                return static_cast<int>(k);
-        return -1;
+        if (!vcd_ || vcd_->good())
+            return;
+        errors_ << "tq5-run: cannot write " << vcd_path_;
+        if (reaction >= 0)
+            errors_ << " (reaction " << reaction << ')';
+        errors_ << '\n';
+        std::exit(1);
     }
+
+    struct name_hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    };
 
     b_automaton& automaton_;
     reaction engine_;
     signals signals_;
     std::ostream& errors_;
     std::vector<int> levels_;
+    std::unordered_map<std::string, std::size_t, name_hash, std::equal_to<>> positions_;  // input name -> index
     std::vector<int> values_;  // this reaction's inputs, steps and outputs, in the dump's order
     std::string line_, outputs_;
     std::unique_ptr<vcd_writer> vcd_;
+    std::string vcd_path_;
     long last_ = 0;
 };
 
@@ -304,11 +335,11 @@ int main(int argc, char** argv)
     runner run(automaton->automaton(), chart.get(), o, errors);
     std::vector<bool> ones;
     bool init = true;
-    run.apply("", source, init, ones);
+    run.apply("", source, 0, init, ones);
     run.react(0, true, ones);
     std::string line;
     for (long number = 1; number <= o.max_reactions && std::getline(stimuli, line); ++number) {
-        if (!run.apply(line, source + ":" + std::to_string(number), init, ones))
+        if (!run.apply(line, source, number, init, ones))
             return 2;
         run.react(number, init, ones);
     }

@@ -62,6 +62,11 @@ bool mapped_log_buf::reserve(std::size_t capacity)
     if (map == MAP_FAILED)
         return false;
     std::size_t written = map_ == nullptr ? 0 : static_cast<std::size_t>(pptr() - pbase());
+    // One call maps the new pages instead of one fault per page; a kernel
+    // without it just faults them in as they are written.
+    const std::size_t mapped = map_ == nullptr ? 0 : capacity_;
+    [[maybe_unused]] const int ahead =
+        madvise(static_cast<char*>(map) + mapped, capacity - mapped, MADV_POPULATE_WRITE);
     map_ = static_cast<char*>(map);
     capacity_ = capacity;
     setp(map_, map_ + capacity_);

@@ -70,6 +70,7 @@ stdin=$'!\n'; expect_error lone-bang 2 "stdin:1: unknown input !" toggle
 stdin=''; expect_error no-chart 1 "file nothing.gt not found !" nothing
 stdin=''; expect_error no-stimuli 1 "cannot read stimuli file none.stim" toggle --stimuli none.stim
 stdin=''; expect_error usage 2 "usage: tq5-run" toggle --bogus
+stdin=$'a\n'; expect_error full-disk 1 "tq5-run: cannot write /dev/full" toggle --vcd /dev/full
 
 # The engine's diagnostics go to standard error unless --quiet.
 printf 'a\n' | "$run" toggle >loud.out 2>loud.err

@@ -52,16 +52,15 @@ TEST(equation_program, agrees_with_the_full_walk_on_random_systems)
         Bddexpressionwood wood(&m);
         const long variables = 4 + static_cast<long>(rng() % 10);
         for (long v = 0; v < variables; ++v)
-            wood.New_var_last("v" + std::to_string(v));
+            wood.New_var_last(std::string("v").append(std::to_string(v)));
         // Equations on some variables, the others left as inputs; a random
         // order, so that some equations read what later ones write.
         std::vector<std::unique_ptr<Bddexpression>> equations;
         std::vector<long> order;
         for (long v = 0; v < variables; ++v)
             if (rng() % 2 == 0) {
-                equations.push_back(std::make_unique<Bddexpression>("e" + std::to_string(v), &wood,
-                                                                    m.Bdd_var_by_index(v),
-                                                                    random_function(m, rng, variables, 3)));
+                const bdd function = random_function(m, rng, variables, 3);
+                equations.push_back(std::make_unique<Bddexpression>("e", &wood, m.Bdd_var_by_index(v), function));
                 order.push_back(v);
             }
         std::shuffle(order.begin(), order.end(), rng);
