@@ -7,8 +7,8 @@
 #include "reaction.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
-#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -118,22 +118,29 @@ public:
 
     void reaction(long time, const std::vector<int>& values)
     {
-        text_.assign(1, '#').append(std::to_string(time)).append(time == 0 ? "\n$dumpvars\n" : "\n");
-        // Most signals keep their value: skip unchanged blocks at memcmp speed.
+        char stamp[24] = {'#'};
+        char* stamp_end = std::to_chars(stamp + 1, stamp + sizeof stamp, time).ptr;
+        text_.assign(stamp, static_cast<std::size_t>(stamp_end - stamp)).append(time == 0 ? "\n$dumpvars\n" : "\n");
+        // Most signals keep their value: a branch-free test per block skips them.
         constexpr std::size_t block = 16;
         for (std::size_t b = 0; b < values.size(); b += block) {
             const std::size_t end = std::min(values.size(), b + block);
-            if (std::memcmp(&values[b], &last_[b], (end - b) * sizeof(int)) == 0)
+            int changed = 0;
+            for (std::size_t k = b; k < end; ++k)
+                changed |= values[k] ^ last_[k];
+            if (changed == 0)
                 continue;
             for (std::size_t k = b; k < end; ++k)
                 if (values[k] != last_[k]) {
-                    text_.append(1, static_cast<char>('0' + values[k])).append(ids_[k]).append(1, '\n');
+                    text_ += static_cast<char>('0' + values[k]);
+                    text_ += ids_[k];
+                    text_ += '\n';
                     last_[k] = values[k];
                 }
         }
         if (time == 0)
             text_ += "$end\n";
-        out_ << text_ << std::flush;
+        out_.write(text_.data(), static_cast<std::streamsize>(text_.size())).flush();
     }
 
     // Closes the last reaction's time unit, so that viewers show it too.
