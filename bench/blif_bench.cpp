@@ -1,5 +1,7 @@
-// Reading and running chart-like automata of 100 to 10,000 latches, beside
-// the BLIF readers of Berkeley ABC and Yosys on the same files.
+// Reading and running the automata of generated charts (tools/gen-chart) of
+// 100 to 10,000 steps, beside the BLIF readers of Berkeley ABC and Yosys on
+// the same files.
+#include "chart_generator.h"
 #include "parse_blif.h"
 
 #include <benchmark/benchmark.h>
@@ -17,49 +19,13 @@
 
 namespace {
 
-// A chain of steps with OR choices: step k is left by transition t<k>, whose
-// receptivity is a conjunction of 2 to 6 literals over the inputs, and
-// entered from step k-1 (step 0 from the last step). One latch per step,
-// EXPORTED_ZX<k> outputs, one action output every tenth step.
-std::string chart_like(int steps, std::uint32_t seed)
-{
-    std::mt19937 rng(seed);
-    const int inputs = 16;
-    std::string t = ".model gen\n.inputs";
-    for (int i = 0; i < inputs; ++i)
-        t += " i" + std::to_string(i);
-    t += "\n.outputs";
-    for (int k = 0; k < steps; ++k)
-        t += " EXPORTED_ZX" + std::to_string(k);
-    for (int k = 0; k < steps; k += 10)
-        t += " act" + std::to_string(k);
-    t += "\n";
-    for (int k = 0; k < steps; ++k)
-        t += ".latch N" + std::to_string(k) + " X" + std::to_string(k) + (k == 0 ? " 1\n" : " 0\n");
-    for (int k = 0; k < steps; ++k) {
-        const std::string s = std::to_string(k), prev = std::to_string((k + steps - 1) % steps);
-        const int literals = 2 + static_cast<int>(rng() % 5);
-        std::string names = ".names X" + s, row = "1";
-        for (int l = 0; l < literals; ++l) {
-            names += " i" + std::to_string(rng() % inputs);
-            row += rng() % 2 ? "1" : "0";
-        }
-        t += names + " t" + s + "\n" + row + " 1\n";
-        t += ".names X" + s + " t" + s + " t" + prev + " N" + s + "\n10- 1\n--1 1\n";
-        t += ".names N" + s + " EXPORTED_ZX" + s + "\n1 1\n";
-        if (k % 10 == 0)
-            t += ".names N" + s + " act" + s + "\n1 1\n";
-    }
-    return t + ".end\n";
-}
-
 const std::string& file_for(int steps)
 {
     static std::map<int, std::string> files;
     std::string& path = files[steps];
     if (path.empty()) {
         path = (std::filesystem::temp_directory_path() / ("tq5_bench_" + std::to_string(steps) + ".blif")).string();
-        std::ofstream(path) << chart_like(steps, 5);
+        std::ofstream(path) << generate_chart(steps, 1).blif;
     }
     return path;
 }
