@@ -162,46 +162,32 @@ bool equation_program::evaluate(std::span<const int> current, std::span<int> nex
     return true;
 }
 
-// The walk of bddpp_manager::Bdd_eval_for_literal on the copied graph: an
-// unknown entry walks both branches, and the value is unknown unless they agree.
-// A position written by this equation or a later one is read as it was in
-// `current`, as in the full walk, where it is not written yet.
+namespace {
+
+// The copied graph, read as the full walk reads it: a position written by
+// this equation or a later one is still as it was in `current`.
+struct program_graph {
+    const equation_program::node* nodes;
+    const std::size_t* producer;
+    std::size_t rank;
+    std::span<const int> current, next;
+
+    bool terminal(int n) const { return nodes[n].position < 0; }
+    int then_child(int n) const { return nodes[n].then_child; }
+    int else_child(int n) const { return nodes[n].else_child; }
+    int else_link(int n) const { return nodes[n].else_link; }
+    int entry(int n) const
+    {
+        const auto p = static_cast<std::size_t>(nodes[n].position);
+        return producer[p] >= rank ? current[p] : next[p];
+    }
+};
+
+}
+
 int equation_program::value_of(std::size_t rank, std::span<const int> current, std::span<const int> next)
 {
     const equation& e = equations_[rank];
-    splits_.clear();
-    int link = e.link;
-    int at = e.root;
-    for (;;) {
-        for (const node* n = &nodes_[static_cast<std::size_t>(at)]; n->position >= 0;
-             n = &nodes_[static_cast<std::size_t>(at)]) {
-            const auto p = static_cast<std::size_t>(n->position);
-            const int v = producer_[p] >= rank ? current[p] : next[p];
-            if (v == 1) {
-                at = n->then_child;
-            } else if (v == 2) {
-                splits_.push_back({link, at, -1});
-                at = n->then_child;
-            } else {
-                link *= n->else_link;
-                at = n->else_child;
-            }
-        }
-        int value = link == 1 ? 1 : 0;
-        for (;;) {
-            if (splits_.empty())
-                return value;
-            split& s = splits_.back();
-            if (s.then_value < 0 && value != 2) {
-                s.then_value = value;
-                const node& n = nodes_[static_cast<std::size_t>(s.node)];
-                link = s.link * n.else_link;
-                at = n.else_child;
-                break;
-            }
-            if (s.then_value >= 0 && s.then_value != value)
-                value = 2;
-            splits_.pop_back();
-        }
-    }
+    const program_graph graph{nodes_.data(), producer_.data(), rank, current, next};
+    return three_valued_walk(graph, e.root, e.link, splits_);
 }

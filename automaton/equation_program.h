@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Bddexpression.h"
+#include "three_valued.h"
 
 #include <cstdint>
 #include <span>
@@ -26,13 +27,15 @@ public:
     // caller's full walk says which equation it was.
     bool evaluate(std::span<const int> current, std::span<int> next);
 
-private:
+    // One copied node; children are places in the same array.
     struct node {
         int position;  // vector position read; -1 for the terminal
         int then_child;
         int else_child;
         int else_link;  // 1 or -1 (complemented)
     };
+
+private:
     struct equation {
         int root;
         int link;
@@ -55,10 +58,5 @@ private:
     std::vector<int> seen_;                // `current` at the last evaluation
     std::vector<std::size_t> readers_at_;  // readers_ of position p: [readers_at_[p], readers_at_[p + 1])
     std::vector<std::size_t> readers_;     // equation ranks, increasing
-    struct split {
-        int link;
-        int node;
-        int then_value;
-    };
-    std::vector<split> splits_;
+    std::vector<three_valued_split<int>> splits_;
 };

@@ -2,63 +2,45 @@
 #include "bddpp.h"
 
 #include "bdd_internal.h"
+#include "three_valued.h"
 
 #include <ostream>
 #include <unordered_map>
 
+namespace {
+
+// The manager's nodes, read through the variable order.
+struct manager_graph {
+    std::span<const long> index_of_id;
+    std::span<const int> vector;
+
+    static bool terminal(const bdd_node* n) { return n->variable_id == -1; }
+    static const bdd_node* then_child(const bdd_node* n) { return n->then_child; }
+    static const bdd_node* else_child(const bdd_node* n) { return n->else_child; }
+    static int else_link(const bdd_node* n) { return n->else_link_type; }
+    int entry(const bdd_node* n) const
+    {
+        const auto id = static_cast<unsigned long>(n->variable_id);
+        const unsigned long index =
+            id < index_of_id.size() ? static_cast<unsigned long>(index_of_id[id]) : static_cast<unsigned long>(-1);
+        if (index >= vector.size()) {
+            std::cerr << "error in bddpp_manager::Bdd_eval(): unknown bdd type ...\n";
+            bdd_stop();
+        }
+        return vector[index];
+    }
+};
+
+}
+
 int bddpp_manager::Bdd_eval_for_literal(const bdd& f, std::span<const int> vector) const
 {
-    // An unknown entry splits the walk in two; the pending splits live on an
-    // explicit stack so that deep graphs need no deep recursion.
-    struct split {
-        int link;
-        const bdd_node* node;
-        int then_value;  // -1 while the then branch runs
-    };
-    std::vector<split> splits;
-    int link = f.link_type();
-    const bdd_node* n = f.node();
-    if (n == nullptr)
+    if (f.node() == nullptr)
         return 0;
-    const long* index_of_id = index_of_id_.data();
-    const unsigned long ids = static_cast<unsigned long>(variable_count());
-    for (;;) {
-        for (long id; (id = n->variable_id) != -1;) {
-            const unsigned long index = static_cast<unsigned long>(id) < ids
-                ? static_cast<unsigned long>(index_of_id[id])
-                : static_cast<unsigned long>(-1);
-            if (index >= vector.size()) {
-                std::cerr << "error in bddpp_manager::Bdd_eval(): unknown bdd type ...\n";
-                bdd_stop();
-            }
-            const int v = vector[index];
-            if (v == 1) {
-                n = n->then_child;
-            } else if (v == 2) {
-                splits.push_back({link, n, -1});
-                n = n->then_child;
-            } else {
-                link *= n->else_link_type;
-                n = n->else_child;
-            }
-        }
-        int value = link == 1 ? 1 : 0;
-        // Unwind finished branches; resume the else branch of the innermost split.
-        for (;;) {
-            if (splits.empty())
-                return value;
-            split& s = splits.back();
-            if (s.then_value < 0 && value != 2) {
-                s.then_value = value;
-                link = s.link * s.node->else_link_type;
-                n = s.node->else_child;
-                break;
-            }
-            if (s.then_value >= 0 && s.then_value != value)
-                value = 2;
-            splits.pop_back();
-        }
-    }
+    std::vector<three_valued_split<const bdd_node*>> splits;
+    const manager_graph graph{std::span<const long>(index_of_id_.data(), static_cast<std::size_t>(variable_count())),
+                              vector};
+    return three_valued_walk(graph, static_cast<const bdd_node*>(f.node()), f.link_type(), splits);
 }
 
 std::vector<bddpp_manager::literal> bddpp_manager::cube_literals(const bdd& f) const
