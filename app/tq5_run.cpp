@@ -7,8 +7,10 @@
 #include "reaction.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <climits>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -110,7 +112,8 @@ public:
         for (const auto& step : s.steps)
             declare("step_" + step.first);
         out_ << "$upscope $end\n$enddefinitions $end\n";
-        last_.assign(ids_.size(), -1);
+        last_.assign(lines_.size(), -1);
+        buffer_.resize(64 + 8 * lines_.size());
     }
     bool is_open() const { return out_.is_open(); }
     // False once a write failed (a full disk): what follows would be lost.
@@ -118,10 +121,17 @@ public:
 
     void reaction(long time, const std::vector<int>& values)
     {
-        char stamp[24] = {'#'};
-        char* stamp_end = std::to_chars(stamp + 1, stamp + sizeof stamp, time).ptr;
-        text_.assign(stamp, static_cast<std::size_t>(stamp_end - stamp)).append(time == 0 ? "\n$dumpvars\n" : "\n");
-        // Most signals keep their value: a branch-free test per block skips them.
+        constexpr std::string_view opening = "$dumpvars\n", closing = "$end\n";
+        char* const start = buffer_.data();
+        char* out = start;
+        *out++ = '#';
+        out = std::to_chars(out, out + 24, time).ptr;
+        *out++ = '\n';
+        if (time == 0)
+            out = std::copy(opening.begin(), opening.end(), out);
+        // Most signals keep their value: a branch-free test per block skips
+        // them, and within a block every entry is written but only a changed
+        // one moves the end forward, so that no branch guesses wrong.
         constexpr std::size_t block = 16;
         for (std::size_t b = 0; b < values.size(); b += block) {
             const std::size_t end = std::min(values.size(), b + block);
@@ -130,17 +140,17 @@ public:
                 changed |= values[k] ^ last_[k];
             if (changed == 0)
                 continue;
-            for (std::size_t k = b; k < end; ++k)
-                if (values[k] != last_[k]) {
-                    text_ += static_cast<char>('0' + values[k]);
-                    text_ += ids_[k];
-                    text_ += '\n';
-                    last_[k] = values[k];
-                }
+            for (std::size_t k = b; k < end; ++k) {
+                std::array<char, 8> line = lines_[k];
+                line[0] = static_cast<char>('0' + values[k]);
+                std::memcpy(out, line.data(), line.size());
+                out += values[k] != last_[k] ? lengths_[k] : 0;
+                last_[k] = values[k];
+            }
         }
         if (time == 0)
-            text_ += "$end\n";
-        out_.write(text_.data(), static_cast<std::streamsize>(text_.size())).flush();
+            out = std::copy(closing.begin(), closing.end(), out);
+        out_.write(start, out - start).flush();
     }
 
     // Closes the last reaction's time unit, so that viewers show it too.
@@ -157,19 +167,25 @@ private:
     void declare(const std::string& name)
     {
         std::string id;
-        for (std::size_t n = ids_.size(); ; n /= 94) {
+        for (std::size_t n = lines_.size(); ; n /= 94) {
             id += static_cast<char>(33 + n % 94);
             if (n < 94)
                 break;
         }
-        ids_.push_back(id);
+        // The change line: a value, the id (6 characters cover 94^6 signals) and a newline.
+        std::array<char, 8> line{};
+        std::copy(id.begin(), id.end(), line.begin() + 1);
+        line[id.size() + 1] = '\n';
+        lines_.push_back(line);
+        lengths_.push_back(static_cast<std::ptrdiff_t>(id.size() + 2));
         out_ << "$var wire 1 " << id << ' ' << vcd_name(name) << " $end\n";
     }
 
     tq5::mapped_log out_;
-    std::vector<std::string> ids_;
+    std::vector<std::array<char, 8>> lines_;
+    std::vector<std::ptrdiff_t> lengths_;
     std::vector<int> last_;
-    std::string text_;
+    std::vector<char> buffer_;  // one reaction's text, at its longest
 };
 
 class runner {
