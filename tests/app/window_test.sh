@@ -131,6 +131,15 @@ agree() {
 }
 agree toggle $'a\n\na\n' "0:3,2 1:3,6" toggle-go toggle-go-again toggle-back
 agree parallel $'go b\n\ninit b\n' "0:6,2 1:3,6 2:9,6 3:3,10 4:9,10" parallel-go parallel-b parallel-init
+if start choice choice; then
+    for event in 2 3 1; do  # b, c, a: right branch, back to step 0, left branch
+        click "$(event_line $event)"
+        click "$GO"
+        shot choice-$event
+    done
+    quit choice
+    agree choice $'b\nc\na\n' "0:6,2 1:3,6 2:9,6" choice-2 choice-3 choice-1
+fi
 
 # Choice with an assertion that forbids a and b together.
 sed 's/Assertion: EndAssertion:/Assertion: "not (a and b)" EndAssertion:/' choice.gt >guarded.gt
