@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <sstream>
 #include <span>
 
 b_autom_dec::b_autom_dec(const std::list<std::string>& states, const std::list<std::string>& nexts,
@@ -100,12 +101,23 @@ std::list<long> b_automaton::sort()
         e->setEarlyDate(0);
         e->setLateDate(0);
     }
-    std::cerr << "avant appel de compute_dates()\n" << *wood_ << "\n";
+    dump_forest("avant appel de compute_dates()\n");
     wood_->update_nb_level(0);
     wood_->compute_dates();
-    std::cerr << "apres appel de compute_dates()\n" << *wood_ << "\n";
+    dump_forest("apres appel de compute_dates()\n");
     program_.reset();
     return wood_->loop_detection();
+}
+
+// Standard error is unbuffered: written piece by piece, the dump of a large
+// forest costs millions of system calls. It is built first, then written at once.
+void b_automaton::dump_forest(std::string_view title) const
+{
+    if (!std::cerr)
+        return;
+    std::ostringstream text;
+    text << title << *wood_ << "\n";
+    std::cerr << text.view();
 }
 
 int b_automaton::etat_init(int* vector) const

@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The five name lists and the manager and forest in which every name is a
@@ -63,6 +64,7 @@ public:
 private:
     // The next state becomes the current one: latch k takes next-state entry k.
     void latch(int* vector) const;
+    void dump_forest(std::string_view title) const;
 
     std::unique_ptr<b_autom_dec> declaration_;
     std::vector<std::string> states_, nexts_, inputs_, outputs_, locals_;
