@@ -75,9 +75,9 @@ signals signals_of(const b_automaton& a, const tpen_fichier* chart, std::ostream
         const std::string name = a.nom_output(i);
         if (!name.starts_with("EXPORTED_"))
             s.outputs.emplace_back(name, i);
-        else if (name.starts_with("EXPORTED_ZX"))
+        else if (name.starts_with("EXPORTED_ZX") && chart != nullptr)
             exported.emplace(name.substr(11), i);
-        if (chart == nullptr && name.starts_with("EXPORTED_ZX"))
+        else if (name.starts_with("EXPORTED_ZX"))
             s.steps.emplace_back(name.substr(11), i);
     }
     if (chart != nullptr) {
@@ -101,7 +101,7 @@ signals signals_of(const b_automaton& a, const tpen_fichier* chart, std::ostream
 class vcd_writer {
 public:
     vcd_writer(const std::string& path, const std::string& module, const signals& s)
-        : out_(path)
+        : path_(path), out_(path)
     {
         out_ << "$version tq5-run " << tq5_version << " $end\n$timescale 1 s $end\n$scope module "
              << vcd_name(module) << " $end\n";
@@ -115,8 +115,9 @@ public:
         last_.assign(lines_.size(), -1);
         buffer_.resize(64 + 8 * lines_.size());
     }
-    bool is_open() const { return out_.is_open(); }
-    // False once a write failed (a full disk): what follows would be lost.
+    const std::string& path() const { return path_; }
+    // False when the file could not be opened, and once a write failed (a
+    // full disk): what follows would be lost.
     bool good() const { return out_.good(); }
 
     void reaction(long time, const std::vector<int>& values)
@@ -181,6 +182,7 @@ private:
         out_ << "$var wire 1 " << id << ' ' << vcd_name(name) << " $end\n";
     }
 
+    std::string path_;
     tq5::mapped_log out_;
     std::vector<std::array<char, 8>> lines_;
     std::vector<std::ptrdiff_t> lengths_;
@@ -191,19 +193,14 @@ private:
 class runner {
 public:
     runner(b_automaton& a, const tpen_fichier* chart, const options& o, std::ostream& errors)
-        : automaton_(a), engine_(a), signals_(signals_of(a, chart, errors)), errors_(errors),
+        : engine_(a), signals_(signals_of(a, chart, errors)), errors_(errors),
           levels_(signals_.inputs.size(), 0)
     {
         for (std::size_t k = 0; k < signals_.inputs.size(); ++k)  // a name given twice means its last input
             positions_[signals_.inputs[k].name] = k;
-        if (!o.vcd.empty()) {
+        if (!o.vcd.empty())
             vcd_ = std::make_unique<vcd_writer>(o.vcd, o.blif.empty() ? o.base : o.blif, signals_);
-            vcd_path_ = o.vcd;
-            if (!vcd_->is_open() || !vcd_->good()) {
-                errors_ << "tq5-run: cannot write " << o.vcd << '\n';
-                std::exit(1);
-            }
-        }
+        check_vcd(-1);
     }
 
     // One reaction: `ones` are the inputs at 1 for it (events for this reaction only).
@@ -291,12 +288,12 @@ public:
     }
 
 private:
-    // A dump that lost a write is useless past that point: stop at once.
+    // A dump that could not be opened, or lost a write, is useless past that point: stop at once.
     void check_vcd(long reaction)
     {
         if (!vcd_ || vcd_->good())
             return;
-        errors_ << "tq5-run: cannot write " << vcd_path_;
+        errors_ << "tq5-run: cannot write " << vcd_->path();
         if (reaction >= 0)
             errors_ << " (reaction " << reaction << ')';
         errors_ << '\n';
@@ -308,7 +305,6 @@ private:
         std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
     };
 
-    b_automaton& automaton_;
     reaction engine_;
     signals signals_;
     std::ostream& errors_;
@@ -317,7 +313,6 @@ private:
     std::vector<int> values_;  // this reaction's inputs, steps and outputs, in the dump's order
     std::string line_, outputs_;
     std::unique_ptr<vcd_writer> vcd_;
-    std::string vcd_path_;
     long last_ = 0;
 };
 
