@@ -95,6 +95,7 @@ OFD_tq5::OFD_tq5(int argc, char** argv, visugrafcet* grafcet_, b_automaton* auto
     }
     output_link = std::make_unique<OFD_output_link_tq5>(output_names, shared_memory.get());
     check_state_variables();
+    note_step_outputs();
     build_window(version);
     std::list<std::string> input_names;
     fill_input_lists(input_names);
@@ -109,6 +110,20 @@ void OFD_tq5::check_state_variables()
         state_step[static_cast<std::size_t>(i)] = grafcet->ident_etape(my_after(name, 1));
         if (state_step[static_cast<std::size_t>(i)] == -1)
             warn("WARNING:\n  step " + name + " doesn't exist in gt file");
+    }
+}
+
+// Which step each exported output colours, looked up once: output names
+// never change, and a reaction would otherwise search the steps by name.
+void OFD_tq5::note_step_outputs()
+{
+    step_outputs.assign(static_cast<std::size_t>(automaton->nb_outputs()), {-1, 0});
+    for (int i = 0; i < automaton->nb_outputs(); ++i) {
+        const std::string name = automaton->nom_output(i);
+        const std::string prefix = my_before(name, 11);
+        if (prefix == "EXPORTED_ZX" || prefix == "EXPORTED_RE")
+            step_outputs[static_cast<std::size_t>(i)] = {grafcet->ident_etape(my_after(name, 11)),
+                                                         prefix == "EXPORTED_ZX" ? 88u : 223u};
     }
 }
 
@@ -321,18 +336,12 @@ void OFD_tq5::highlight_activation_step(const int* vector)
     std::vector<unsigned> colour(static_cast<std::size_t>(grafcet->nbr_etapes()), 255);
     const int outputs_at = 2 * automaton->nb_state_vars() + automaton->nb_inputs();
     for (int i = 0; i < automaton->nb_outputs(); ++i) {
-        if (vector[outputs_at + i] != 1)
+        const step_output& o = step_outputs[static_cast<std::size_t>(i)];
+        if (vector[outputs_at + i] != 1 || o.step < 0)
             continue;
-        const std::string name = automaton->nom_output(i);
-        const std::string prefix = my_before(name, 11);
-        const int step = grafcet->ident_etape(my_after(name, 11));
-        if (step < 0)
-            continue;
-        unsigned& c = colour[static_cast<std::size_t>(step)];
-        if (prefix == "EXPORTED_ZX")
-            c = 88;
-        else if (prefix == "EXPORTED_RE" && c != 88)
-            c = 223;
+        unsigned& c = colour[static_cast<std::size_t>(o.step)];
+        if (o.colour == 88 || c != 88)  // an active step wins over a receptive one
+            c = o.colour;
     }
     for (int i = 0; i < grafcet->nbr_etapes(); ++i)
         grafcet->step_xforms_draw(i, colour[static_cast<std::size_t>(i)]);

@@ -53,6 +53,11 @@ public:
     std::vector<int> event_index;     // -1: an input the automaton lacks, never written
     std::vector<int> bool_index;
     std::vector<int> state_step;
+    struct step_output {
+        int step;         // -1: an output that colours no step
+        unsigned colour;  // 88 for EXPORTED_ZX (active), 223 for EXPORTED_RE
+    };
+    std::vector<step_output> step_outputs;  // by automaton output
     visugrafcet* grafcet;
     b_automaton* automaton;
     std::string nom_machine = "localhost";
@@ -64,6 +69,7 @@ private:
     struct loop_state;
     void build_window(const char* version);
     void check_state_variables();
+    void note_step_outputs();
     void fill_input_lists(std::list<std::string>& input_names);
     bool poll(loop_state& s);
     void mirror_connected_inputs();

@@ -197,6 +197,25 @@ else
     wait "$SERVER_PID" 2>/dev/null
 fi
 
+# Receptive steps (EXPORTED_RE) take colour 223 unless they are active: here
+# both steps are receptive while step 0 is active, so step 0 stays red.
+cp toggle.gt receptive.gt
+sed -e 's/^.outputs EXPORTED_ZX0 EXPORTED_ZX1 lamp$/.outputs EXPORTED_ZX0 EXPORTED_ZX1 EXPORTED_RE0 EXPORTED_RE1 lamp/' \
+    -e 's/^.end$/.names N0 EXPORTED_RE0\n1 1\n.names N0 EXPORTED_RE1\n1 1\n.end/' toggle.blif >receptive.blif
+if start receptive receptive; then
+    shot receptive-start
+    expect_pixel receptive-start "$(step_at 3 2)" $red "active and receptive step 0"
+    receptive_colour=$(pixel receptive-start $(step_at 3 6))
+    [ "$receptive_colour" != $white ] && [ "$receptive_colour" != $red ] ||
+        fail "receptive step 1 is $receptive_colour, expected the receptive colour"
+    click "$(event_line 1)"
+    click "$GO"
+    shot receptive-go
+    expect_pixel receptive-go "$(step_at 3 2)" $white "step 0 after a"
+    expect_pixel receptive-go "$(step_at 3 6)" $red "step 1 after a"
+    quit receptive
+fi
+
 # A chart input the automaton lacks, and a latch whose step the chart lacks:
 # one warning each at start-up, then the simulation runs; the input's tick is
 # never written into the automaton's vector.
