@@ -32,7 +32,7 @@ equation_program::equation_program(const Bddexpressionwood& wood, const std::vec
         if (n.position >= 0 && static_cast<std::size_t>(n.position) >= variables)
             usable_ = false;
     if (usable_)
-        note_readers(variables);
+        note_readers(wood, order);
     forget();
 }
 
@@ -62,37 +62,22 @@ int equation_program::copy_graph(const bddpp_manager& m, const bdd_node* root,
     return at;
 }
 
-// For each vector position, the ranks of the equations whose graph reads it.
-void equation_program::note_readers(std::size_t variables)
+// For each vector position, the ranks of the equations whose graph reads it:
+// the dependencies the forest already keeps for its dates.
+void equation_program::note_readers(const Bddexpressionwood& wood, const std::vector<long>& order)
 {
-    std::vector<std::pair<int, std::size_t>> reads;  // (position, rank)
-    std::vector<std::size_t> node_seen(nodes_.size(), SIZE_MAX), position_seen(variables, SIZE_MAX);
-    std::vector<int> pending;
-    for (std::size_t rank = 0; rank < equations_.size(); ++rank) {
-        pending.assign(1, equations_[rank].root);
-        while (!pending.empty()) {
-            const auto k = static_cast<std::size_t>(pending.back());
-            pending.pop_back();
-            const node& n = nodes_[k];
-            if (n.position < 0 || node_seen[k] == rank)
-                continue;
-            node_seen[k] = rank;
-            if (position_seen[static_cast<std::size_t>(n.position)] != rank) {
-                position_seen[static_cast<std::size_t>(n.position)] = rank;
-                reads.emplace_back(n.position, rank);
-            }
-            pending.push_back(n.then_child);
-            pending.push_back(n.else_child);
-        }
-    }
+    std::vector<std::pair<long, std::size_t>> reads;  // (position, rank)
+    for (std::size_t rank = 0; rank < order.size(); ++rank)
+        for (long position : wood.from_set(order[rank]))
+            reads.emplace_back(position, rank);
     std::sort(reads.begin(), reads.end());
-    readers_at_.assign(variables + 1, 0);
+    readers_at_.assign(producer_.size() + 1, 0);
     readers_.reserve(reads.size());
     for (const auto& [position, rank] : reads) {
         ++readers_at_[static_cast<std::size_t>(position) + 1];
         readers_.push_back(rank);
     }
-    for (std::size_t p = 0; p < variables; ++p)
+    for (std::size_t p = 0; p + 1 < readers_at_.size(); ++p)
         readers_at_[p + 1] += readers_at_[p];
 }
 

@@ -42,7 +42,7 @@ private:
     };
 
     int copy_graph(const bddpp_manager& m, const bdd_node* root, std::unordered_map<const bdd_node*, int>& copied);
-    void note_readers(std::size_t variables);
+    void note_readers(const Bddexpressionwood& wood, const std::vector<long>& order);
     int value_of(std::size_t rank, std::span<const int> current, std::span<const int> next);
     void mark_readers(std::size_t position, std::size_t from_rank);
     void note_changes(std::span<const int> current);
