@@ -1,0 +1,24 @@
+// Receptivities and action conditions as the chart writes them, turned into
+// functions over a manager's variable names. The compiler and the window read
+// chart expressions through this one function, so they agree on what a text
+// means and on what is refused.
+#pragma once
+
+#include "bddpp.h"
+
+#include <string>
+#include <string_view>
+
+struct chart_expression {
+    bool ok = false;
+    bdd function;       // when ok
+    long priority = 0;  // the leading "<n>" that was stripped, 0 when there was none
+    std::string error;  // why the text was refused, when not ok
+};
+
+// Trims blanks, strips a leading priority "<n>" (n a positive number), then
+// parses the rest. Everything the expression parser does not turn into a
+// function is refused with the reason, the parser's own message included;
+// nothing is written on standard error. An empty text is refused unless
+// `empty_is_true`, when it is the constant 1 (an action without condition).
+chart_expression parse_chart_expression(bddpp_manager& manager, std::string_view text, bool empty_is_true);
