@@ -20,7 +20,7 @@ void report_missing_block(int code, const std::string& what)
     if (!what.empty())
         std::cerr << "IOshare: " << what << '\n';
     tq5::report_messages("message Windows: Could not map view of file " + std::to_string(code) + "\n" + what +
-                         "\n Probablement serveur de m\xEF\xBF\xBDmoire partag\xEF\xBF\xBD" "e non lanc\xEF\xBF\xBD ?");
+                         "\n Probablement serveur de mémoire partagée non lancé ?");
 }
 
 }

@@ -60,7 +60,7 @@ struct captured_messages {
 std::string missing_box(int code, const std::string& what)
 {
     return "message Windows: Could not map view of file " + std::to_string(code) + "\n" + what +
-           "\n Probablement serveur de m\xEF\xBF\xBDmoire partag\xEF\xBF\xBD" "e non lanc\xEF\xBF\xBD ?";
+           "\n Probablement serveur de mémoire partagée non lancé ?";
 }
 
 }
