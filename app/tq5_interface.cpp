@@ -185,6 +185,7 @@ void OFD_tq5::activation()
     grafcet->desactivate();
     grafcet->change_scale(30);
     fl_show_form(form, FL_PLACE_MOUSE, FL_TRANSIENT, "tq5");
+    show_at_once();
     s.widget = Fl::readqueue();
     for (;;) {
         const bool requested = poll(s);
@@ -204,6 +205,15 @@ void OFD_tq5::activation()
             return;
         }
     }
+}
+
+// The first poll may block on a peer for a long time (the service peer
+// speaks when it likes): the window is mapped and drawn before it.
+void OFD_tq5::show_at_once()
+{
+    form->wait_for_expose();
+    Fl::flush();
+    Fl::check();
 }
 
 // In service mode the service peer paces the loop; once it has gone, or

@@ -71,6 +71,7 @@ private:
     void check_state_variables();
     void note_step_outputs();
     void fill_input_lists(std::list<std::string>& input_names);
+    void show_at_once();
     bool poll(loop_state& s);
     void mirror_connected_inputs();
     void react(loop_state& s);
