@@ -1,5 +1,6 @@
 #include "tq5_interface.h"
 
+#include "OFL_feuille.h"
 #include "Stringpp.h"
 #include "b_automaton.h"
 #include "formspp.h"
@@ -133,7 +134,7 @@ void OFD_tq5::build_window(const char* version)
     vslider = fl_add_slider(FL_VERT_NICE_SLIDER, 650, 60, 20, 600, "");
     hslider = fl_add_slider(FL_HOR_NICE_SLIDER, 0, 660, 650, 20, "");
     for (Fl_Slider* s : {vslider, hslider}) {
-        s->bounds(0, 1000);
+        s->step(1);
         s->value(0);
     }
     quit_button = button(850, 20, 60, 20, "Quit");
@@ -158,8 +159,11 @@ void OFD_tq5::build_window(const char* version)
     bools_browser->type(FL_MULTI_BROWSER);
     go_button = button(810, 640, 120, 20, "GO");
     init_button = button(680, 640, 120, 20, "INIT");
+    stable_button = button(680, 661, 250, 18, "GO until stable");
     fl_end_form();
-    grafcet->fl_add_visugrafcet(form, 0, 60, 650, 600, 50, 0);
+    OFL_feuille* drawing = static_cast<OFL_feuille*>(grafcet->fl_add_visugrafcet(form, 0, 60, 650, 600, 50, 0));
+    drawing->wheel = [this] { return wheel() != 0; };
+    sheet = drawing;
 }
 
 // A chart input the automaton lacks gets no position: it is reported once
@@ -178,12 +182,41 @@ void OFD_tq5::fill_input_lists(std::list<std::string>& input_names)
     }
 }
 
+namespace {
+
+// The window whose keys and wheel the toolkit's event handler serves: there
+// is one main window, and the handler is a plain function.
+OFD_tq5* keyed_window = nullptr;
+
+class event_handler {
+public:
+    event_handler(OFD_tq5* window, int (*handler)(int)) : handler_(handler)
+    {
+        keyed_window = window;
+        Fl::add_handler(handler_);
+    }
+    ~event_handler()
+    {
+        Fl::remove_handler(handler_);
+        keyed_window = nullptr;
+    }
+    event_handler(const event_handler&) = delete;
+    event_handler& operator=(const event_handler&) = delete;
+
+private:
+    int (*handler_)(int);
+};
+
+}
+
 void OFD_tq5::activation()
 {
     loop_state s;
     s.engine = std::make_unique<reaction>(*automaton);
     grafcet->desactivate();
     grafcet->change_scale(30);
+    fit_sliders(30);
+    const event_handler keys(this, &OFD_tq5::window_event);
     fl_show_form(form, FL_PLACE_MOUSE, FL_TRANSIENT, "tq5");
     show_at_once();
     s.widget = Fl::readqueue();
@@ -334,10 +367,87 @@ void OFD_tq5::toggle_shared_memory()
 
 void OFD_tq5::redraw_chart(loop_state& s)
 {
+    fit_sliders(scales[s.zoom]);
     grafcet->xforms_redraw(scales[s.zoom]);
     vslider->redraw();
     hslider->redraw();
     highlight_activation_step(s.engine->current());
+}
+
+// The sliders reach the chart's far edges at this scale; an offset past the
+// new end is brought back to it.
+void OFD_tq5::fit_sliders(int scale)
+{
+    const visugrafcet::size chart = grafcet->extent(scale);
+    const auto fit = [](Fl_Slider* slider, long long span, int window) {
+        const double end = static_cast<double>(std::max(0LL, span - window));
+        slider->bounds(0, end);
+        slider->value(std::clamp(slider->value(), 0.0, end));
+        slider->slider_size(std::clamp(static_cast<double>(window) / static_cast<double>(std::max(span, 1LL)), 0.05, 1.0));
+    };
+    fit(hslider, chart.width, sheet->w());
+    fit(vslider, chart.height, sheet->h());
+    grafcet->xforms_hslide(static_cast<int>(hslider->value()));
+    grafcet->xforms_vslide(static_cast<int>(vslider->value()));
+}
+
+// Keys reach the toolkit's handlers only when no widget used them, so a
+// check list with the focus keeps its own keys; a dialog or box in front of
+// the window takes them all.
+int OFD_tq5::window_event(int event)
+{
+    OFD_tq5* w = keyed_window;
+    if (w == nullptr || (Fl::modal() != nullptr && Fl::modal() != w->form))
+        return 0;
+    if (event == FL_SHORTCUT)
+        return w->key();
+    return 0;
+}
+
+int OFD_tq5::wheel()
+{
+    const int notch = 2 * std::max(grafcet->scale(), 10);
+    const bool sideways = (Fl::event_state() & FL_SHIFT) != 0;
+    const int dy = Fl::event_dy(), dx = Fl::event_dx();
+    if (dy != 0)
+        scroll(sideways ? hslider : vslider, (sideways ? hslider : vslider)->value() + dy * notch);
+    if (dx != 0)
+        scroll(hslider, hslider->value() + dx * notch);
+    return 1;
+}
+
+// Presses and slider moves go through the read queue, as clicks do, so the
+// loop serves them in its own order.
+int OFD_tq5::key()
+{
+    if ((Fl::event_state() & (FL_CTRL | FL_ALT | FL_META)) != 0)
+        return 0;
+    const char* text = Fl::event_text();
+    const char c = text != nullptr && text[0] != '\0' && text[1] == '\0' ? text[0] : '\0';
+    Fl_Button* pressed = c == 'g' ? go_button
+                         : c == 'i' ? init_button
+                         : c == 's' ? stable_button
+                         : c == '+' ? zoom_in_button
+                         : c == '-' ? zoom_out_button
+                                    : nullptr;
+    if (pressed != nullptr) {
+        pressed->do_callback();
+        return 1;
+    }
+    const double page = sheet->h() - grafcet->scale();
+    switch (Fl::event_key()) {
+    case FL_Page_Up: scroll(vslider, vslider->value() - page); return 1;
+    case FL_Page_Down: scroll(vslider, vslider->value() + page); return 1;
+    case FL_Home: scroll(vslider, vslider->minimum()); return 1;
+    case FL_End: scroll(vslider, vslider->maximum()); return 1;
+    default: return 0;
+    }
+}
+
+void OFD_tq5::scroll(Fl_Slider* slider, double to)
+{
+    slider->value(std::clamp(to, slider->minimum(), slider->maximum()));
+    slider->do_callback();
 }
 
 void OFD_tq5::highlight_activation_step(const int* vector)

@@ -45,6 +45,8 @@ public:
     Fl_Check_Browser* bools_browser = nullptr;
     Fl_Button* go_button = nullptr;
     Fl_Button* init_button = nullptr;
+    Fl_Button* stable_button = nullptr;  // "GO until stable"
+    Fl_Widget* sheet = nullptr;          // the chart's drawing widget
     std::unique_ptr<OFD_output_link_tq5> output_link;
     std::unique_ptr<OFD_input_link_tq5> input_link;
     int nb_events = 0;
@@ -78,4 +80,9 @@ private:
     void serve(loop_state& s);
     void toggle_shared_memory();
     void redraw_chart(loop_state& s);
+    void fit_sliders(int scale);
+    static int window_event(int event);
+    int wheel();
+    int key();
+    void scroll(Fl_Slider* slider, double to);
 };

@@ -22,6 +22,11 @@ void fl_show_ms()
     fl_show_Smessages("tq5: Simulateur de GRAFCET\n\n"
                       "Simulation synchrone de grafcets (IEC 60848)\n"
                       "sur automates booleens compiles.\n\n"
+                      "Touches :\n"
+                      "  g  GO        i  INIT        s  GO until stable\n"
+                      "  +  -  zoom\n"
+                      "  Page Up, Page Down, Home, End, molette : defilement\n"
+                      "  (molette avec Maj : defilement horizontal)\n\n"
                       "L'equipe tq5");
 }
 

@@ -1,8 +1,11 @@
 // The widget the chart is drawn into. It only displays: once deactivated it
-// takes no pointer or keyboard event.
+// takes no pointer or keyboard event, except the wheel when `wheel` is set
+// (the toolkit gives an unused wheel event to no one else).
 #pragma once
 
 #include <FL/Fl_Widget.H>
+
+#include <functional>
 
 class visugrafcet;
 
@@ -15,4 +18,5 @@ public:
 
     int active_flag = 1;
     visugrafcet* owner = nullptr;
+    std::function<bool()> wheel;  // true when it used the event
 };

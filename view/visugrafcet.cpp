@@ -2,9 +2,14 @@
 
 #include "parse_gt.h"
 
+#include <algorithm>
+
 visugrafcet::visugrafcet(const tpen_fichier& chart)
-    : tpen_fichier(chart), step_colours_(static_cast<std::size_t>(chart.nbr_etapes()), 255)
+    : tpen_fichier(chart), step_colours_(static_cast<std::size_t>(chart.nbr_etapes()), 255),
+      transition_colours_(chart.table_transitions.size(), 56)
 {
+    for (const tpen_etape& e : table_etapes)
+        action_colours_.emplace_back(e.actions.size(), 255);
 }
 
 // The widget belongs to its window and may outlive the view: it must stop
@@ -20,6 +25,57 @@ unsigned visugrafcet::step_colour(int step) const
     if (step < 0 || step >= static_cast<int>(step_colours_.size()))
         return 255;
     return step_colours_[static_cast<std::size_t>(step)];
+}
+
+unsigned visugrafcet::action_colour(int step, int action) const
+{
+    if (step < 0 || step >= static_cast<int>(action_colours_.size()))
+        return 255;
+    const std::vector<unsigned>& colours = action_colours_[static_cast<std::size_t>(step)];
+    return action < 0 || action >= static_cast<int>(colours.size()) ? 255 : colours[static_cast<std::size_t>(action)];
+}
+
+unsigned visugrafcet::transition_colour(int transition) const
+{
+    if (transition < 0 || transition >= static_cast<int>(transition_colours_.size()))
+        return 56;
+    return transition_colours_[static_cast<std::size_t>(transition)];
+}
+
+// Follows the drawing's arithmetic: right and bottom edges of what each
+// element paints (a receptivity counts with its text box, 4 cells wide).
+visugrafcet::size visugrafcet::extent(int scale) const
+{
+    using pix = long long;
+    const pix s = scale;
+    pix right = 0, bottom = 0;
+    const auto reach = [&](pix x, pix y) {
+        right = std::max(right, x);
+        bottom = std::max(bottom, y);
+    };
+    for (const tpen_etape& e : table_etapes) {
+        reach(e.x * s + s / 2, e.y * s + s / 2);
+        pix r = 0;
+        for (const tpen_action& a : e.actions) {
+            if (a.condition != "1")
+                r = r == 0 ? 0 : r + 1;
+            const pix w = std::max((2 * s * static_cast<pix>(nom_output(a.ident_output).size())) / 5, 3 * s);
+            reach((e.x + 1) * s + s / 2 + w, (e.y + r) * s - s / 2 + s);
+            ++r;
+        }
+    }
+    for (const tpen_transition& t : table_transitions)
+        reach(t.x * s + 3 * s / 4 + 4 * s, t.y * s + s / 2);
+    for (const lien_graphique& l : table_liens) {
+        const pix half = l.nombre_sousliens() > 2 ? s / 2 : 0;
+        reach((l.mon_x() * s - (l.ma_largeur() * s) / 2) / 20 + (l.ma_largeur() * s) / 20 + half, (l.mon_y() * s) / 20 + s / 8);
+        for (const lien_graphique_elem& e : l.ma_liste_liens_elem()) {
+            const std::vector<long>& c = e.my_line().my_coords();
+            for (std::size_t i = 0; i + 1 < c.size(); i += 2)
+                reach((c[i] * s) / 20 + 1, (c[i + 1] * s) / 20 + 1);
+        }
+    }
+    return {right, bottom};
 }
 
 std::unique_ptr<visugrafcet> parse_visugrafcet(const std::string& path)

@@ -31,6 +31,18 @@ public:
     void xforms_vslide(int offset) { voffset_ = offset; }
     // The fill a full redraw gives the step: the last one drawn, white before.
     unsigned step_colour(int step) const;
+    // The same for one action of a step (white before) and for a
+    // transition's bar (black before): colours survive redraws.
+    unsigned action_colour(int step, int action) const;
+    unsigned transition_colour(int transition) const;
+
+    // Width and height in pixels of everything drawn (steps, actions,
+    // transitions with their texts, links) at `scale`, from the sheet's
+    // top-left corner with no scrolling.
+    struct size {
+        long long width, height;
+    };
+    size extent(int scale) const;
 
     Fl_Widget* fl_add_visugrafcet(Fl_Window* window, int x, int y, int w, int h, unsigned sheet_colour, int scale);
     void desactivate();
@@ -39,6 +51,8 @@ public:
     void xforms_redraw(int scale);
     void step_xforms_draw(int step, unsigned fill);
     void actions_xforms_draw(int step, unsigned fill);
+    // Action `action` of the step: its qualifier cell and output box.
+    void action_xforms_draw(int step, int action, unsigned fill);
     void trans_xforms_draw(int transition, unsigned colour);
     void lien_xforms_draw(int link, int with_lines, unsigned colour);
     void line_xforms_draw(const tpe_graphique& line, int type_of_link, int sens_of_link);
@@ -54,6 +68,7 @@ private:
     bool rows_visible(long long top, long long bottom) const;
     void line(long long xa, long long ya, long long xb, long long yb, int colour) const;
     void box(int kind, long long x, long long y, long long w, long long h, unsigned colour) const;
+    void draw_actions(int step, int only);
     void text(unsigned align, long long x, long long y, long long w, long long h, int size, const std::string& s) const;
 
     int background_ = 49;
@@ -63,6 +78,8 @@ private:
     Fl_Window* window_ = nullptr;
     OFL_vision_sheet sheet_;
     std::vector<unsigned> step_colours_;
+    std::vector<std::vector<unsigned>> action_colours_;  // by step, then action
+    std::vector<unsigned> transition_colours_;
     bool culling_ = true;
     void (*release_widget_)(OFL_feuille*) = nullptr;  // set with the widget, by the toolkit side
 };

@@ -175,10 +175,10 @@ void visugrafcet::xforms_draw()
         lien_xforms_draw(k, 1, black);
     for (int i = 0; i < nbr_etapes(); ++i) {
         step_xforms_draw(i, step_colour(i));
-        actions_xforms_draw(i, white);
+        draw_actions(i, -1);
     }
     for (int t = 0; t < static_cast<int>(table_transitions.size()); ++t)
-        trans_xforms_draw(t, black);
+        trans_xforms_draw(t, transition_colour(t));
 }
 
 void visugrafcet::xforms_redraw(int scale)
@@ -233,7 +233,27 @@ void visugrafcet::step_xforms_draw(int step, unsigned fill)
 
 void visugrafcet::actions_xforms_draw(int step, unsigned fill)
 {
-    if (!drawable() || step < 0 || step >= nbr_etapes())
+    if (step < 0 || step >= nbr_etapes())
+        return;
+    std::vector<unsigned>& colours = action_colours_[static_cast<std::size_t>(step)];
+    std::fill(colours.begin(), colours.end(), fill);
+    draw_actions(step, -1);
+}
+
+void visugrafcet::action_xforms_draw(int step, int action, unsigned fill)
+{
+    if (step < 0 || step >= nbr_etapes() || action < 0 ||
+        action >= static_cast<int>(action_colours_[static_cast<std::size_t>(step)].size()))
+        return;
+    action_colours_[static_cast<std::size_t>(step)][static_cast<std::size_t>(action)] = fill;
+    draw_actions(step, action);
+}
+
+// All the actions of the step with their lines (only < 0), or just the
+// qualifier cell and output box of action `only`, each in its own colour.
+void visugrafcet::draw_actions(int step, int only)
+{
+    if (!drawable())
         return;
     const tpen_etape& e = table_etapes[static_cast<std::size_t>(step)];
     if (e.actions.empty())
@@ -246,31 +266,45 @@ void visugrafcet::actions_xforms_draw(int step, unsigned fill)
     const auto mid = [&](pix r) { return f.wy + (e.y + r) * s - f.vy; };
     const auto top = [&](pix r) { return mid(r) - s / 2; };
     const int size = text_size(s);
-    line(cx + s / 2, cy, cx + 3 * s / 4, cy, black);
+    const bool all = only < 0;
+    if (all)
+        line(cx + s / 2, cy, cx + 3 * s / 4, cy, black);
     pix r = 0;
-    for (const tpen_action& a : e.actions) {
+    for (std::size_t k = 0; k < e.actions.size(); ++k) {
+        const tpen_action& a = e.actions[k];
+        const bool drawn = all || static_cast<int>(k) == only;
+        const unsigned fill = action_colour(step, static_cast<int>(k));
         if (a.condition != "1") {
             if (r == 0)
                 r = -1;
-            text(left_aligned, x1, top(r), s / 2, s, size, a.condition);
-            line(x1 + s / 4, mid(r) + s / 2, x1 + s / 4, mid(r) + s / 4, blue);
+            if (all) {
+                text(left_aligned, x1, top(r), s / 2, s, size, a.condition);
+                line(x1 + s / 4, mid(r) + s / 2, x1 + s / 4, mid(r) + s / 4, blue);
+            }
             ++r;
         }
-        box(2, x1, top(r), s / 2, s, fill);
-        line(x1, mid(r), x1 - s / 4, mid(r), black);
-        line(x1 - s / 4, mid(r), x1 - s / 4, mid(0), black);
-        text(centred, x1, top(r), s / 2, s, size, a.convert_qualificatif());
-        const std::string name = nom_output(a.ident_output);
-        const pix w = std::max((2 * s * static_cast<pix>(name.size())) / 5, 3 * s);
-        box(2, x1 + s / 2, top(r), w, s, fill);
-        text(centred, x1 + s / 2, top(r), w, s, size, name);
+        if (drawn) {
+            box(2, x1, top(r), s / 2, s, fill);
+            if (all) {
+                line(x1, mid(r), x1 - s / 4, mid(r), black);
+                line(x1 - s / 4, mid(r), x1 - s / 4, mid(0), black);
+            }
+            text(centred, x1, top(r), s / 2, s, size, a.convert_qualificatif());
+            const std::string name = nom_output(a.ident_output);
+            const pix w = std::max((2 * s * static_cast<pix>(name.size())) / 5, 3 * s);
+            box(2, x1 + s / 2, top(r), w, s, fill);
+            text(centred, x1 + s / 2, top(r), w, s, size, name);
+        }
         ++r;
     }
 }
 
 void visugrafcet::trans_xforms_draw(int transition, unsigned colour)
 {
-    if (!drawable() || transition < 0 || transition >= static_cast<int>(table_transitions.size()))
+    if (transition < 0 || transition >= static_cast<int>(table_transitions.size()))
+        return;
+    transition_colours_[static_cast<std::size_t>(transition)] = colour;
+    if (!drawable())
         return;
     const tpen_transition& tr = table_transitions[static_cast<std::size_t>(transition)];
     const frame f = current_frame();

@@ -24,6 +24,7 @@ s.listen(1)
 print(s.getsockname()[1], flush=True)
 c, _ = s.accept()
 sys.stdin.read()'; }
+mute_pid=$MUTE_PID
 read -r -t 5 port <&"${MUTE[0]}"
 if [ -z "${port:-}" ]; then
     fail "mute peer: did not start"
@@ -32,7 +33,79 @@ elif start mute toggle -autosocklink 127.0.0.1 "$port"; then
     kill "$pid"
     wait "$pid" 2>/dev/null
 fi
-exec {MUTE[1]}>&-
-wait "${MUTE_PID:-}" 2>/dev/null
+kill "$mute_pid" 2>/dev/null
+wait "$mute_pid" 2>/dev/null
+
+# The lowest run of at least MIN rows of the sheet (window y 60 to 659)
+# whose pixels in column X have the colour HEX (as FFFFFF): prints the
+# window row where it ends, or nothing.
+lowest_run() {  # lowest_run SHOT X HEX MIN
+    convert "$shots/$1.png" -crop 1x600+$2+60 +repage -depth 8 txt:- |
+        awk -v want="#$3" -v min="$4" 'NR > 1 {
+            split($1, at, /[,:]/)
+            run = $3 == want ? run + 1 : 0
+            if (run >= min) found = at[2] + 60
+        } END { if (found != "") print found }'
+}
+
+# Scrolling to the end of a 1,000-step chart shows its last step, whole,
+# near the bottom of the sheet, at the smallest, the usual and the largest
+# scale. Column 3s - s/2 + 1 crosses only the squares of the steps in
+# column 3 (inside their outline: white); at scale 2, where a square is
+# all outline, column 5 crosses them (2 black rows) and single-row lines.
+"$gen_chart" 1000 big >/dev/null
+if start big big; then
+    last_y=$(sed -n 's/.*NS: 999 3 \([0-9]*\).*/\1/p' big.gt)
+    [ "$last_y" = 3122 ] || fail "big: the generator put step 999 at row '${last_y}', the checks below expect 3122"
+    shot big-top
+    [ -n "$(lowest_run big-top 76 FF0000 28)" ] || fail "big: the initial step is not shown at the start"
+    zoom_keys=""
+    for scale in 30 50 2; do
+        case $scale in 50) zoom_keys="plus plus" ;; 2) zoom_keys=$(printf 'minus %.0s' 1 2 3 4 5 6 7 8 9) ;; esac
+        [ -n "$zoom_keys" ] && x_key "$w" $zoom_keys
+        x_key "$w" End
+        colour=FFFFFF column=$((3 * scale - scale / 2 + 1)) whole=$((scale - 2))
+        [ $scale = 2 ] && colour=000000 column=5 whole=2
+        ok=""
+        for i in 1 2 3 4 5 6 7 8 9 10; do
+            sleep 0.3
+            shot big-end-$scale
+            row=$(lowest_run big-end-$scale $column $colour $whole)
+            [ -n "$row" ] && [ "$row" -ge $((660 - 5 * scale)) ] && { ok=1; break; }
+        done
+        [ $scale = 2 ] || [ -z "$(lowest_run big-end-$scale $column FF0000 $whole)" ] ||
+            fail "big: at scale $scale the initial step still shows after End"
+        [ -n "$ok" ] || fail "big: at scale $scale the last step is not whole near the sheet's bottom (lowest square ends at ${row:-none})"
+    done
+    # The slider reaches the end too: back to the top at scale 30, then its
+    # knob dragged to the bottom.
+    x_key "$w" plus plus plus plus plus plus plus Home
+    ok=""
+    for i in 1 2 3 4 5 6 7 8 9 10; do
+        sleep 0.3
+        shot big-home
+        [ -n "$(lowest_run big-home 76 FF0000 28)" ] && { ok=1; break; }
+    done
+    [ -n "$ok" ] || fail "big: Home does not bring the initial step back"
+    xdotool mousemove --window "$w" 660 70 sleep 0.2 mousedown 1 mousemove --window "$w" 660 700 sleep 0.2 mouseup 1
+    ok=""
+    for i in 1 2 3 4 5 6 7 8 9 10; do
+        sleep 0.3
+        shot big-slider
+        row=$(lowest_run big-slider 76 FFFFFF 28)
+        [ -n "$row" ] && [ "$row" -ge 510 ] && [ -z "$(lowest_run big-slider 76 FF0000 28)" ] && { ok=1; break; }
+    done
+    [ -n "$ok" ] || fail "big: the slider's end does not show the last step (lowest square ends at ${row:-none})"
+    # One notch of the wheel over the sheet scrolls up by two cells.
+    xdotool mousemove --window "$w" 300 300 sleep 0.2 click 4
+    ok=""
+    for i in 1 2 3 4 5 6 7 8 9 10; do
+        sleep 0.3
+        shot big-wheel
+        [ "$(lowest_run big-wheel 76 FFFFFF 28)" = $((row + 60)) ] && { ok=1; break; }
+    done
+    [ -n "$ok" ] || fail "big: a wheel notch moved the last step from $row to $(lowest_run big-wheel 76 FFFFFF 28)"
+    quit big
+fi
 
 exit $((failures > 0))

@@ -87,6 +87,10 @@ TEST(formspp, about_box_credits_the_program)
     const auto about = labels_of_box([] { fl_show_ms(); });
     EXPECT_TRUE(std::any_of(about.begin(), about.end(),
                             [](const std::string& l) { return l.find("tq5") != std::string::npos; }));
+    EXPECT_TRUE(std::any_of(about.begin(), about.end(), [](const std::string& l) {
+        return l.find("g  GO") != std::string::npos && l.find("s  GO until stable") != std::string::npos &&
+               l.find("Page Up") != std::string::npos;
+    })) << "the keys";
 }
 
 TEST(formspp, text_and_input_keep_their_own_copy)

@@ -28,3 +28,26 @@ TEST(parse_visugrafcet, refused_file_gives_no_view)
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "syntax error, unexpected NUMBER, expecting WORD\nERROR about loading file : " + path + "\n");
 }
+
+TEST(visugrafcet, extent_reaches_the_far_edges_of_what_is_drawn)
+{
+    const std::string path = testing::TempDir() + "view_extent.gt";
+    std::ofstream(path) << R"(Name: extent Input: "a" : bool EndInput: Output: "a_long_output_name" : bool EndOutput:
+        Step: IS: 0 2 1 NS: 1 2 5 Action: 0 "N" : "a" EndAction: EndStep:
+        Transition: 0 2 3 FR: (0) TO: (1) : "a" EndTransition:
+        Link: BeginLink: Div: IdentT: 0 Line: 40 80 40 90 10 180 EndLine: IdentS: 1 Line: 40 80 40 100 EndLine: EndLink:
+        EndLinkTable: Assertion: EndAssertion:)";
+    const std::unique_ptr<visugrafcet> view = parse_visugrafcet(path);
+    ASSERT_NE(view, nullptr);
+    // Width: the output box, from 3.5 cells, 0.4 cell per byte of its 18-byte
+    // name. Height: the polyline's last point, 9 cells down, plus its pixel.
+    const struct {
+        int scale;
+        long long width, height;
+    } cases[] = {{30, 105 + (2 * 30 * 18) / 5, 271}, {2, 7 + (2 * 2 * 18) / 5, 19}, {50, 175 + (2 * 50 * 18) / 5, 451}};
+    for (const auto& c : cases) {
+        const visugrafcet::size e = view->extent(c.scale);
+        EXPECT_EQ(e.width, c.width) << "scale " << c.scale;
+        EXPECT_EQ(e.height, c.height) << "scale " << c.scale;
+    }
+}
