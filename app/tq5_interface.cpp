@@ -225,8 +225,9 @@ void OFD_tq5::activation()
         mirror_connected_inputs();
         if (s.widget == init_button)
             s.init = 1;
-        if (s.widget == init_button || s.widget == go_button || s.init == 1 || requested)
-            react(s);
+        if (s.widget == init_button || s.widget == go_button || s.widget == stable_button || s.init == 1 ||
+            requested)
+            react(s, s.widget == stable_button);
         serve(s);
         tq5::usleep(1000);
         Fl::check();
@@ -282,26 +283,37 @@ void OFD_tq5::mirror_connected_inputs()
     }
 }
 
-void OFD_tq5::react(loop_state& s)
+// The chart's inputs as the lists show them now, in declaration order.
+std::vector<int> OFD_tq5::ticked_inputs() const
+{
+    std::vector<int> values;
+    int event_line = 0, bool_line = 0;
+    for (const chart_input& in : inputs)
+        values.push_back((in.event ? events_browser->checked(++event_line) : bools_browser->checked(++bool_line)) ? 1 : 0);
+    return values;
+}
+
+void OFD_tq5::react(loop_state& s, bool until_stable)
 {
     reaction& r = *s.engine;
-    r.begin(s.init == 1);
-    for (int k = 0; k < nb_events; ++k)
-        r.set_input(event_index[static_cast<std::size_t>(k)], events_browser->checked(k + 1) ? 1 : 0);
-    for (int k = 0; k < nb_bools; ++k)
-        r.set_input(bool_index[static_cast<std::size_t>(k)], bools_browser->checked(k + 1) ? 1 : 0);
+    const std::vector<int> ticked = ticked_inputs();
+    std::vector<reaction_input> presented;
+    for (std::size_t k = 0; k < inputs.size(); ++k)
+        presented.push_back({inputs[k].position, ticked[k], inputs[k].event});
     events_browser->check_none();
     for (const chart_input& in : inputs)
         if (in.event)
             input_link->reset_input(in.name);
-    const reaction::outcome outcome = r.end();
-    if (outcome == reaction::failed) {
+    const settled outcome = react_until_stable(r, s.init == 1, presented, until_stable ? 2 * (grafcet->nbr_etapes() + 1) : 1);
+    if (outcome.outcome == reaction::failed) {
         warn("INTERNAL ERROR: Impossible evaluation!");
         std::exit(1);
     }
-    if (outcome == reaction::refused)
+    if (outcome.outcome == reaction::refused)
         fl_show_Salert("ERROR: Global inputs' assertion:\n\n" + grafcet->assertion_globale() +
                        "\n\nIS NOT VERIFIED!\n --> no predictable behavior and possibly serious damage !");
+    else if (until_stable && !outcome.stable)
+        warn(unstable_message(outcome));
     const int* current = r.current();
     export_actions(current);
     if (s.init == 1)
@@ -320,6 +332,17 @@ void OFD_tq5::react(loop_state& s)
         std::cerr << "reaction time: " << spent.count() << " ms\n";
     }
     s.init = 0;
+}
+
+std::string OFD_tq5::unstable_message(const settled& outcome) const
+{
+    std::string steps;
+    for (int v : outcome.changing) {
+        const int step = state_step[static_cast<std::size_t>(v)];
+        steps += " " + (step >= 0 ? grafcet->table_etapes[static_cast<std::size_t>(step)].nom : state_step_name(*automaton, v));
+    }
+    return "no stable situation after " + std::to_string(outcome.reactions) + " reactions: " +
+           (outcome.changing.size() == 1 ? "step" + steps + " keeps changing" : "steps" + steps + " keep changing");
 }
 
 void OFD_tq5::serve(loop_state& s)

@@ -6,6 +6,7 @@
 #include "loading.h"
 #include "reaction.h"
 #include "service.h"
+#include "stable_reaction.h"
 #include "visugrafcet.h"
 
 #include <memory>
@@ -76,7 +77,9 @@ private:
     void show_at_once();
     bool poll(loop_state& s);
     void mirror_connected_inputs();
-    void react(loop_state& s);
+    std::vector<int> ticked_inputs() const;
+    void react(loop_state& s, bool until_stable);
+    std::string unstable_message(const settled& outcome) const;
     void serve(loop_state& s);
     void toggle_shared_memory();
     void redraw_chart(loop_state& s);

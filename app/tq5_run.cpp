@@ -1,10 +1,11 @@
 // The simulation without a window: the window's reactions, driven by a
 // stimuli file, traced on standard output and optionally dumped as VCD.
-//   tq5-run <base> [--stimuli FILE] [--vcd FILE] [--max-reactions N] [--quiet]
+//   tq5-run <base> [--stimuli FILE] [--vcd FILE] [--max-reactions N] [--stable] [--quiet]
 //   tq5-run --blif FILE [same options]
 #include "command_line.h"
 #include "loading.h"
 #include "reaction.h"
+#include "stable_reaction.h"
 
 #include <algorithm>
 #include <array>
@@ -22,13 +23,14 @@
 namespace {
 
 const char* const usage =
-    "usage: tq5-run <base> [--stimuli FILE] [--vcd FILE] [--max-reactions N] [--quiet]\n"
-    "       tq5-run --blif FILE [--stimuli FILE] [--vcd FILE] [--max-reactions N] [--quiet]\n";
+    "usage: tq5-run <base> [--stimuli FILE] [--vcd FILE] [--max-reactions N] [--stable] [--quiet]\n"
+    "       tq5-run --blif FILE [--stimuli FILE] [--vcd FILE] [--max-reactions N] [--stable] [--quiet]\n";
 
 struct options {
     std::string base, blif, stimuli, vcd;
     long max_reactions = LONG_MAX;
     bool quiet = false;
+    bool stable = false;  // each line reacts until the situation is stable
 };
 
 bool parse_options(int argc, char** argv, options& o)
@@ -51,6 +53,8 @@ bool parse_options(int argc, char** argv, options& o)
                 return false;
         } else if (a == "--quiet")
             o.quiet = true;
+        else if (a == "--stable")
+            o.stable = true;
         else if (a.empty() || a[0] == '-' || !o.base.empty())
             return false;
         else
@@ -194,7 +198,8 @@ class runner {
 public:
     runner(b_automaton& a, const tpen_fichier* chart, const options& o, std::ostream& errors)
         : engine_(a), signals_(signals_of(a, chart, errors)), errors_(errors),
-          levels_(signals_.inputs.size(), 0)
+          levels_(signals_.inputs.size(), 0),
+          limit_(o.stable ? 2 * (static_cast<int>(signals_.steps.size()) + 1) : 1), stable_(o.stable)
     {
         for (std::size_t k = 0; k < signals_.inputs.size(); ++k)  // a name given twice means its last input
             positions_[signals_.inputs[k].name] = k;
@@ -206,13 +211,14 @@ public:
     // One reaction: `ones` are the inputs at 1 for it (events for this reaction only).
     void react(long number, bool init, const std::vector<bool>& ones)
     {
-        engine_.begin(init);
         values_.clear();
+        presented_.clear();
         for (std::size_t k = 0; k < signals_.inputs.size(); ++k) {
             values_.push_back(signals_.inputs[k].event ? static_cast<int>(ones[k]) : levels_[k]);
-            engine_.set_input(signals_.inputs[k].position, values_.back());
+            presented_.push_back({signals_.inputs[k].position, values_.back(), signals_.inputs[k].event});
         }
-        const reaction::outcome outcome = engine_.end();
+        const settled settle = react_until_stable(engine_, init, presented_, limit_);
+        const reaction::outcome outcome = settle.outcome;
         if (outcome == reaction::failed) {
             errors_ << "INTERNAL ERROR: Impossible evaluation!\n";
             std::exit(1);
@@ -236,6 +242,8 @@ public:
         line_ += outputs_;
         if (outcome == reaction::refused)
             line_ += "\tassertion violated";
+        else if (stable_)
+            line_ += settle.stable ? "\t" + std::to_string(settle.reactions) : std::string("\tno stable situation");
         line_ += '\n';
         std::cout << line_;
         if (vcd_)
@@ -310,6 +318,9 @@ private:
     std::ostream& errors_;
     std::vector<int> levels_;
     std::unordered_map<std::string, std::size_t, name_hash, std::equal_to<>> positions_;  // input name -> index
+    std::vector<reaction_input> presented_;
+    int limit_;  // reactions per line
+    bool stable_;
     std::vector<int> values_;  // this reaction's inputs, steps and outputs, in the dump's order
     std::string line_, outputs_;
     std::unique_ptr<vcd_writer> vcd_;

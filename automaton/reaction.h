@@ -4,6 +4,7 @@
 
 #include "b_automaton.h"
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,11 @@ public:
     outcome end();
 
     const int* current() const { return current_.data(); }
+    // The state variables' entries of the current vector.
+    std::span<const int> state() const
+    {
+        return std::span<const int>(current_.data(), static_cast<std::size_t>(automaton_.nb_state_vars()));
+    }
     // Whether automaton output i is active: its entry is exactly 1.
     bool output_active(int i) const
     {

@@ -92,4 +92,19 @@ printf 'a\nzz\n' | "$run" toggle --quiet --vcd cut.vcd >/dev/null 2>&1
 python3 "$here/vcd_values.py" cut.vcd >cut.values || fail "cut vcd: unreadable"
 [ "$(tail -n 1 cut.values)" = "#1 a=1 lamp=1 step_0=0 step_1=1" ] || fail "cut vcd: $(tail -n 1 cut.values)"
 
+# --stable: each line reacts until the steps stop changing; the last column
+# counts the reactions, or says that the situation never settled.
+cp "$here"/data/blink.gt "$here"/data/blink.blif .
+expect_trace parallel-stable $'go b\n\n!b c\nd\n' "0${tab}0${tab}${tab}1
+1${tab}2 3${tab}valve${tab}3
+2${tab}2 3${tab}valve${tab}1
+3${tab}3 4${tab}${tab}2
+4${tab}0${tab}${tab}2" parallel --stable
+expect_trace blink-stable $'run\n!run\n' "0${tab}0${tab}${tab}1
+1${tab}0${tab}${tab}no stable situation
+2${tab}0${tab}${tab}1" blink --stable
+expect_trace guarded-stable $'a b\nb\n' "0${tab}0${tab}${tab}1
+1${tab}0${tab}${tab}assertion violated
+2${tab}2${tab}right${tab}2" guarded --stable
+
 exit $((failures > 0))

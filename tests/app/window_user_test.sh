@@ -36,6 +36,44 @@ fi
 kill "$mute_pid" 2>/dev/null
 wait "$mute_pid" 2>/dev/null
 
+# GO until stable: go with b held reaches steps 2 and 3 in one press (GO
+# needs two), and tq5-run --stable agrees.
+STABLE="800 670"
+if start stable parallel; then
+    click "$(event_line 1)"
+    click "$(bool_line 1)"
+    click "$STABLE"
+    wait_pixel stable-go "$(step_at 3 10)" $red "step 3 after go with b held, until stable"
+    expect_pixel stable-go "$(step_at 9 6)" $red "step 2 after go with b held, until stable"
+    expect_pixel stable-go "$(step_at 3 6)" $white "step 1 after go with b held, until stable"
+    expect_pixel stable-go "$(step_at 6 2)" $white "step 0 after go with b held, until stable"
+    expect_tick stable-go "$(event_line 1)" 0 "event go after GO until stable"
+    expect_tick stable-go "$(bool_line 1)" 1 "level b after GO until stable"
+    quit stable
+    [ "$(printf 'go b\n' | "$batch" parallel --quiet --stable | sed -n 2p | cut -f2)" = "2 3" ] ||
+        fail "stable: tq5-run --stable does not reach steps 2 and 3"
+fi
+
+# A cycle of transient situations: the key s stops after 2 x (2 + 1)
+# reactions with an alert, and shows the situation reached (step 0).
+if start blink blink; then
+    click "$(bool_line 1)"
+    x_key "$w" s
+    b=$(x_wait_window '^$' 10) || true
+    if [ -z "$b" ]; then
+        fail "blink: no alert for a chart that never settles"
+    else
+        x_shot "$shots/blink-alert.png"
+        x_key "$b" Return
+        sleep 0.3
+    fi
+    grep -q "no stable situation after 6 reactions: steps 0 1 keep changing" blink.err ||
+        fail "blink: no line naming the steps that keep changing"
+    wait_pixel blink-after "$(step_at 3 2)" $red "step 0 after six reactions"
+    expect_pixel blink-after "$(step_at 3 6)" $white "step 1 after six reactions"
+    quit blink
+fi
+
 # The lowest run of at least MIN rows of the sheet (window y 60 to 659)
 # whose pixels in column X have the colour HEX (as FFFFFF): prints the
 # window row where it ends, or nothing.
