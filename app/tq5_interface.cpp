@@ -97,6 +97,9 @@ OFD_tq5::OFD_tq5(int argc, char** argv, visugrafcet* grafcet_, b_automaton* auto
     output_link = std::make_unique<OFD_output_link_tq5>(output_names, shared_memory.get());
     check_state_variables();
     note_step_outputs();
+    conditions = std::make_unique<chart_conditions>(*grafcet);
+    for (const std::string& refusal : conditions->refusals())
+        std::cerr << "WARNING:\n  " << refusal << '\n';
     build_window(version);
     std::list<std::string> input_names;
     fill_input_lists(input_names);
@@ -229,6 +232,10 @@ void OFD_tq5::activation()
             requested)
             react(s, s.widget == stable_button);
         serve(s);
+        if (const std::vector<int> ticks = ticked_inputs(); ticks != shown_ticks) {
+            form->make_current();
+            paint_transitions(ticks, s.engine->state());
+        }
         tq5::usleep(1000);
         Fl::check();
         s.widget = Fl::readqueue();
@@ -321,6 +328,14 @@ void OFD_tq5::react(loop_state& s, bool until_stable)
     else
         output_link->emit();
     highlight_activation_step(current);
+    if (outcome.outcome == reaction::evaluated) {
+        std::vector<int> last_inputs = ticked;  // what the last reaction was given: events only to the first
+        for (std::size_t k = 0; k < inputs.size(); ++k)
+            if (inputs[k].event && outcome.reactions > 1)
+                last_inputs[k] = 0;
+        paint_actions(last_inputs, outcome.before, r.state());
+    }
+    paint_transitions(ticked_inputs(), r.state());
     Fl::check();
     const auto taken = s.taken;
     s.widget = Fl::readqueue();
@@ -395,6 +410,41 @@ void OFD_tq5::redraw_chart(loop_state& s)
     vslider->redraw();
     hslider->redraw();
     highlight_activation_step(s.engine->current());
+}
+
+// Each chart step's activity from the state variables standing for it;
+// unknown (2) for a step none stands for.
+std::vector<int> OFD_tq5::step_values(std::span<const int> state) const
+{
+    std::vector<int> steps(static_cast<std::size_t>(grafcet->nbr_etapes()), 2);
+    for (std::size_t v = 0; v < state.size() && v < state_step.size(); ++v)
+        if (state_step[v] >= 0)
+            steps[static_cast<std::size_t>(state_step[v])] = state[v];
+    return steps;
+}
+
+// Only what changed colour is drawn; the view keeps every colour for the
+// full redraws of zooming, scrolling and the toolkit.
+void OFD_tq5::paint_actions(const std::vector<int>& given, std::span<const int> before, std::span<const int> after)
+{
+    const std::vector<std::vector<bool>> on = conditions->actions_on(given, step_values(before), step_values(after));
+    for (std::size_t step = 0; step < on.size(); ++step)
+        for (std::size_t a = 0; a < on[step].size(); ++a) {
+            const unsigned colour = on[step][a] ? FL_GREEN : FL_WHITE;
+            if (grafcet->action_colour(static_cast<int>(step), static_cast<int>(a)) != colour)
+                grafcet->action_xforms_draw(static_cast<int>(step), static_cast<int>(a), colour);
+        }
+}
+
+void OFD_tq5::paint_transitions(const std::vector<int>& ticks, std::span<const int> state)
+{
+    shown_ticks = ticks;
+    const std::vector<bool> firable = conditions->firable(ticks, step_values(state));
+    for (std::size_t t = 0; t < firable.size(); ++t) {
+        const unsigned colour = firable[t] ? FL_GREEN : FL_BLACK;
+        if (grafcet->transition_colour(static_cast<int>(t)) != colour)
+            grafcet->trans_xforms_draw(static_cast<int>(t), colour);
+    }
 }
 
 // The sliders reach the chart's far edges at this scale; an offset past the

@@ -2,6 +2,7 @@
 // and the loop that runs reactions of the automaton.
 #pragma once
 
+#include "chart_conditions.h"
 #include "link_dialogs.h"
 #include "loading.h"
 #include "reaction.h"
@@ -67,6 +68,8 @@ public:
     int numero_socket = 0;
     service_connection service;
     std::unique_ptr<IOsharemem_client> shared_memory;
+    std::unique_ptr<chart_conditions> conditions;  // firable transitions and active actions
+    std::vector<int> shown_ticks;                 // the input marks the transitions were coloured for
 
 private:
     struct loop_state;
@@ -83,6 +86,9 @@ private:
     void serve(loop_state& s);
     void toggle_shared_memory();
     void redraw_chart(loop_state& s);
+    std::vector<int> step_values(std::span<const int> state) const;
+    void paint_actions(const std::vector<int>& inputs, std::span<const int> before, std::span<const int> after);
+    void paint_transitions(const std::vector<int>& ticks, std::span<const int> state);
     void fit_sliders(int scale);
     static int window_event(int event);
     int wheel();

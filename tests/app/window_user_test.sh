@@ -36,6 +36,50 @@ fi
 kill "$mute_pid" 2>/dev/null
 wait "$mute_pid" 2>/dev/null
 
+# Colours on the chart (scale 30): a transition's bar is green while it can
+# fire with the ticks of the moment; an action's boxes are green while its
+# output is on. Toggle: transition 0 at (3, 4), transition 1 at (3, 8),
+# step 1's action lamp in the row of step 1 (its box from x 135).
+bar_at() { echo "$((30 * $1 - 5)) $((60 + 30 * $2))"; }
+LAMP="140 230"
+if start colours toggle; then
+    wait_pixel colours-start "$(bar_at 3 4)" $black "transition 0 with nothing ticked"
+    expect_pixel colours-start "$LAMP" $white "lamp's box at the start"
+    click "$(event_line 1)"
+    wait_pixel colours-ticked "$(bar_at 3 4)" $green "transition 0 with a ticked"
+    click "$(event_line 1)"
+    wait_pixel colours-unticked "$(bar_at 3 4)" $black "transition 0 with a unticked again"
+    click "$(event_line 1)"
+    x_key "$w" g
+    wait_pixel colours-go "$LAMP" $green "lamp's box once step 1 is active"
+    expect_pixel colours-go "$(step_at 3 6)" $red "step 1 after a"
+    expect_pixel colours-go "$(bar_at 3 4)" $black "transition 0 once step 0 is inactive"
+    expect_pixel colours-go "$(bar_at 3 8)" $black "transition 1 once a is gone"
+    expect_pixel colours-go "122 230" $green "lamp's qualifier cell"
+    click "$(event_line 1)"
+    wait_pixel colours-ready "$(bar_at 3 8)" $green "transition 1 with a ticked again"
+    # The colours survive a zoom there and back.
+    x_key "$w" minus plus
+    sleep 0.5
+    wait_pixel colours-zoomed "$LAMP" $green "lamp's box after zooming"
+    expect_pixel colours-zoomed "$(bar_at 3 8)" $green "transition 1 after zooming"
+    quit colours
+fi
+
+# A P action is on only in the reaction that activates its step.
+FLASH="140 260"
+if start pulse blink; then
+    click "$(bool_line 1)"
+    click "$GO"
+    wait_pixel pulse-entered "$FLASH" $green "flash when step 1 becomes active"
+    expect_pixel pulse-entered "$LAMP" $green "lamp when step 1 becomes active"
+    click "$(bool_line 1)"
+    click "$GO"
+    wait_pixel pulse-stays "$FLASH" $white "flash while step 1 stays active"
+    expect_pixel pulse-stays "$LAMP" $green "lamp while step 1 stays active"
+    quit pulse
+fi
+
 # GO until stable: go with b held reaches steps 2 and 3 in one press (GO
 # needs two), and tq5-run --stable agrees.
 STABLE="800 670"

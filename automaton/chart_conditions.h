@@ -1,0 +1,52 @@
+// Which transitions of a chart can fire and which of its actions are on,
+// read from the chart's own texts: the receptivities and action conditions
+// are parsed once, as the compiler parses them, over the chart's inputs and
+// its step variables X<n>. The window colours the chart with these.
+#pragma once
+
+#include "bddpp.h"
+#include "tpen_fichier.h"
+
+#include <memory>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+class chart_conditions {
+public:
+    explicit chart_conditions(const tpen_fichier& chart);
+    chart_conditions(const chart_conditions&) = delete;
+    chart_conditions& operator=(const chart_conditions&) = delete;
+
+    // One line per text that could not be read, naming its transition or
+    // action: such a transition is never firable, such an action never on.
+    const std::vector<std::string>& refusals() const { return refusals_; }
+
+    // Entries are 0, 1 or 2 (unknown): `inputs` one per chart input in
+    // declaration order, `steps` one per chart step. Only a certain 1 counts.
+
+    // By transition: every upstream step active and the receptivity true.
+    std::vector<bool> firable(std::span<const int> inputs, std::span<const int> steps) const;
+
+    // By step, then action, after a reaction given `inputs` that took the
+    // steps from `before` to `after`: the step active after it and the
+    // condition true for its inputs and the steps before it (the compiled
+    // automaton reads X<n> as it was when the reaction started); a P action
+    // only when its step has just become active.
+    std::vector<std::vector<bool>> actions_on(std::span<const int> inputs, std::span<const int> before,
+                                              std::span<const int> after) const;
+
+private:
+    std::vector<int> literals(std::span<const int> inputs, std::span<const int> steps) const;
+    bool holds(const std::optional<bdd>& f, const std::vector<int>& literals) const;
+
+    std::vector<std::set<int>> upstream_;           // by transition
+    std::vector<std::vector<bool>> pulse_;          // by step, then action: a P action
+    std::unique_ptr<bddpp_manager> manager_;        // outlives the functions below
+    std::vector<long> input_variable_, step_variable_;
+    std::vector<std::optional<bdd>> receptivities_;  // empty: refused
+    std::vector<std::vector<std::optional<bdd>>> conditions_;
+    std::vector<std::string> refusals_;
+};

@@ -1,0 +1,86 @@
+#include "chart_conditions.h"
+
+#include "parse_gt.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+// Step 1 drives lamp (N), flash (P) and horn (N, when b and X2); transition
+// 2 names an input the chart lacks, transition 3 has a priority prefix.
+std::unique_ptr<tpen_fichier> chart()
+{
+    const std::string path = testing::TempDir() + "conditions.gt";
+    std::ofstream(path) << R"(Name: conditions
+Input: "a" : event "b" : bool EndInput:
+Output: "lamp" : bool "flash" : bool "horn" : bool EndOutput:
+Step:
+IS: 0 3 2
+NS: 1 3 6 Action: 0 "N" : "1" 1 "P" : "1" 2 "N" : "b and X2" EndAction:
+NS: 2 9 6
+EndStep:
+Transition:
+0 3 4 FR: (0) TO: (1) : "a",
+1 6 8 FR: (1) TO: (2) : " b ",
+2 9 8 FR: (2) TO: (0) : "q",
+3 3 8 FR: (1) TO: (0) : "<2> not b"
+EndTransition:
+Link: EndLinkTable:
+Assertion: EndAssertion:
+)";
+    testing::internal::CaptureStderr();
+    auto c = parse_gt_chart(path);
+    testing::internal::GetCapturedStderr();
+    return c;
+}
+
+}
+
+TEST(chart_conditions, firable_needs_every_upstream_step_and_a_certain_receptivity)
+{
+    const auto c = chart();
+    ASSERT_NE(c, nullptr);
+    const chart_conditions conditions(*c);
+    ASSERT_EQ(conditions.refusals().size(), 1u);
+    EXPECT_NE(conditions.refusals()[0].find("transition 2: receptivity \"q\" refused"), std::string::npos)
+        << conditions.refusals()[0];
+    const struct {
+        std::vector<int> inputs, steps;
+        std::vector<bool> firable;
+    } cases[] = {
+        {{1, 0}, {1, 0, 0}, {true, false, false, false}},
+        {{0, 0}, {1, 0, 0}, {false, false, false, false}},
+        {{2, 0}, {1, 0, 0}, {false, false, false, false}},  // unknown is not true
+        {{0, 0}, {0, 1, 0}, {false, false, false, true}},
+        {{0, 1}, {0, 1, 0}, {false, true, false, false}},
+        {{1, 1}, {0, 0, 1}, {false, false, false, false}},  // "q" is never firable
+        {{1, 1}, {0, 2, 0}, {false, false, false, false}},  // nor a step of unknown activity
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(conditions.firable(k.inputs, k.steps), k.firable)
+            << "inputs " << k.inputs[0] << k.inputs[1] << " steps " << k.steps[0] << k.steps[1] << k.steps[2];
+}
+
+TEST(chart_conditions, actions_are_on_after_the_reaction_p_only_when_the_step_was_entered)
+{
+    const auto c = chart();
+    ASSERT_NE(c, nullptr);
+    const chart_conditions conditions(*c);
+    using on = std::vector<std::vector<bool>>;
+    const struct {
+        std::vector<int> inputs, before, after;
+        on expected;
+    } cases[] = {
+        {{1, 0}, {1, 0, 0}, {0, 1, 0}, {{}, {true, true, false}, {}}},    // step 1 entered
+        {{0, 0}, {0, 1, 0}, {0, 1, 0}, {{}, {true, false, false}, {}}},   // stays: no pulse
+        {{0, 1}, {0, 1, 1}, {0, 1, 0}, {{}, {true, false, true}, {}}},    // b and X2 before the reaction
+        {{0, 1}, {0, 1, 0}, {0, 1, 1}, {{}, {true, false, false}, {}}},   // X2 only after it
+        {{0, 0}, {0, 1, 0}, {1, 0, 0}, {{}, {false, false, false}, {}}},  // left
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(conditions.actions_on(k.inputs, k.before, k.after), k.expected)
+            << "before " << k.before[0] << k.before[1] << k.before[2] << " after " << k.after[0] << k.after[1]
+            << k.after[2];
+}
