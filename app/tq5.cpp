@@ -2,10 +2,22 @@
 #include "command_line.h"
 #include "formspp.h"
 #include "loading.h"
+#include "pair_mismatches.h"
 #include "tq5_interface.h"
 
 #include <FL/forms.H>
 #include <iostream>
+
+// One alert for everything that does not match, after the warnings.
+static void show_mismatches(const tpen_fichier& chart, const b_automaton& automaton, const file_names& files)
+{
+    const std::string summary =
+        mismatch_summary(pair_mismatches(chart, automaton, files.chart, files.automaton), files.chart, files.automaton);
+    if (summary.empty())
+        return;
+    std::cerr << summary << '\n';
+    fl_show_Salert(summary);
+}
 
 int main(int argc, char** argv)
 {
@@ -26,6 +38,7 @@ int main(int argc, char** argv)
     const loaded_automaton automaton(files.automaton, files.log);
     automaton.automaton().change_assertion(chart->assertion_globale());
     OFD_tq5 window(argc, argv, chart.get(), &automaton.automaton(), cl.mode, tq5_version);
+    show_mismatches(*chart, automaton.automaton(), files);
     window.activation();
     return 0;
 }

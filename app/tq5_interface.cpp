@@ -5,6 +5,7 @@
 #include "b_automaton.h"
 #include "formspp.h"
 #include "g_time.h"
+#include "pair_mismatches.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
@@ -113,7 +114,7 @@ void OFD_tq5::check_state_variables()
         const std::string name = automaton->nom_state_var(i);
         state_step[static_cast<std::size_t>(i)] = grafcet->ident_etape(my_after(name, 1));
         if (state_step[static_cast<std::size_t>(i)] == -1)
-            warn("WARNING:\n  step " + name + " doesn't exist in gt file");
+            std::cerr << "WARNING:\n  step " << name << " doesn't exist in gt file\n";
     }
 }
 
@@ -170,7 +171,8 @@ void OFD_tq5::build_window(const char* version)
 }
 
 // A chart input the automaton lacks gets no position: it is reported once
-// here and its line is never written into the vector.
+// here and its line is never written into the vector. An automaton input
+// the chart lacks is held at 0.
 void OFD_tq5::fill_input_lists(std::list<std::string>& input_names)
 {
     nb_events = grafcet->nombre_input_ev();
@@ -178,11 +180,14 @@ void OFD_tq5::fill_input_lists(std::list<std::string>& input_names)
     inputs = chart_inputs(*grafcet, *automaton);
     for (const chart_input& in : inputs) {
         if (in.position < 0)
-            warn("WARNING:\n  input " + in.name + " doesn't exist in blif file");
+            std::cerr << "WARNING:\n  input " << in.name << " doesn't exist in blif file\n";
         (in.event ? events_browser : bools_browser)->add(in.name.c_str());
         (in.event ? event_index : bool_index).push_back(in.position);
         input_names.push_back(in.name);
     }
+    held_at_zero = inputs_missing_from_chart(*grafcet, *automaton);
+    for (int position : held_at_zero)
+        std::cerr << "WARNING:\n  input " << automaton->nom_input(position) << " doesn't exist in gt file: held at 0\n";
 }
 
 namespace {
@@ -307,6 +312,8 @@ void OFD_tq5::react(loop_state& s, bool until_stable)
     std::vector<reaction_input> presented;
     for (std::size_t k = 0; k < inputs.size(); ++k)
         presented.push_back({inputs[k].position, ticked[k], inputs[k].event});
+    for (int position : held_at_zero)
+        presented.push_back({position, 0, false});
     events_browser->check_none();
     for (const chart_input& in : inputs)
         if (in.event)

@@ -56,6 +56,7 @@ public:
     std::vector<chart_input> inputs;  // the chart's inputs, looked up once
     std::vector<int> event_index;     // -1: an input the automaton lacks, never written
     std::vector<int> bool_index;
+    std::vector<int> held_at_zero;    // automaton inputs the chart lacks
     std::vector<int> state_step;
     struct step_output {
         int step;         // -1: an output that colours no step

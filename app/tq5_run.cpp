@@ -4,6 +4,7 @@
 //   tq5-run --blif FILE [same options]
 #include "command_line.h"
 #include "loading.h"
+#include "pair_mismatches.h"
 #include "reaction.h"
 #include "stable_reaction.h"
 
@@ -203,6 +204,11 @@ public:
     {
         for (std::size_t k = 0; k < signals_.inputs.size(); ++k)  // a name given twice means its last input
             positions_[signals_.inputs[k].name] = k;
+        if (chart != nullptr)
+            for (int position : inputs_missing_from_chart(*chart, a)) {
+                errors << "WARNING:\n  input " << a.nom_input(position) << " doesn't exist in gt file: held at 0\n";
+                held_at_zero_.push_back({position, 0, false});
+            }
         if (!o.vcd.empty())
             vcd_ = std::make_unique<vcd_writer>(o.vcd, o.blif.empty() ? o.base : o.blif, signals_);
         check_vcd(-1);
@@ -217,6 +223,7 @@ public:
             values_.push_back(signals_.inputs[k].event ? static_cast<int>(ones[k]) : levels_[k]);
             presented_.push_back({signals_.inputs[k].position, values_.back(), signals_.inputs[k].event});
         }
+        presented_.insert(presented_.end(), held_at_zero_.begin(), held_at_zero_.end());
         const settled settle = react_until_stable(engine_, init, presented_, limit_);
         const reaction::outcome outcome = settle.outcome;
         if (outcome == reaction::failed) {
@@ -318,7 +325,7 @@ private:
     std::ostream& errors_;
     std::vector<int> levels_;
     std::unordered_map<std::string, std::size_t, name_hash, std::equal_to<>> positions_;  // input name -> index
-    std::vector<reaction_input> presented_;
+    std::vector<reaction_input> presented_, held_at_zero_;
     int limit_;  // reactions per line
     bool stable_;
     std::vector<int> values_;  // this reaction's inputs, steps and outputs, in the dump's order
@@ -362,6 +369,13 @@ int main(int argc, char** argv)
     std::istream& stimuli = o.stimuli.empty() ? std::cin : file;
     const std::string source = o.stimuli.empty() ? "stdin" : o.stimuli;
     runner run(automaton->automaton(), chart.get(), o, errors);
+    if (chart) {
+        const file_names files = derive_file_names(o.base);
+        const std::string summary = mismatch_summary(
+            pair_mismatches(*chart, automaton->automaton(), files.chart, files.automaton), files.chart, files.automaton);
+        if (!summary.empty())
+            errors << summary << '\n';
+    }
     std::vector<bool> ones;
     bool init = true;
     run.apply("", source, 0, init, ones);

@@ -92,6 +92,32 @@ printf 'a\nzz\n' | "$run" toggle --quiet --vcd cut.vcd >/dev/null 2>&1
 python3 "$here/vcd_values.py" cut.vcd >cut.values || fail "cut vcd: unreadable"
 [ "$(tail -n 1 cut.values)" = "#1 a=1 lamp=1 step_0=0 step_1=1" ] || fail "cut vcd: $(tail -n 1 cut.values)"
 
+# A chart and an automaton that do not belong together: one summary on
+# standard error, then the run goes on with what matches. An automaton input
+# the chart lacks is held at 0, so an equation reading it can be evaluated.
+sed -e 's/Input: "a" : event EndInput:/Input: "a" : event "ghost" : bool EndInput:/' \
+    -e 's/^NS: 1 3 6/NS: 5 3 6/' toggle.gt >odd.gt
+cp toggle.blif odd.blif
+expect_trace odd $'a\n' "0${tab}0${tab}
+1${tab}${tab}lamp" odd
+expected_summary="odd.gt and odd.blif do not match:
+  - step 5 of odd.gt has no output EXPORTED_ZX5 in odd.blif: it is never shown active
+  - output EXPORTED_ZX1 of odd.blif names no step of odd.gt
+  - latch X1 of odd.blif stands for no step of odd.gt
+  - input ghost of odd.gt is not an input of odd.blif: its ticks change nothing
+were odd.gt and odd.blif made from the same chart? compile it again with tq5-compile"
+[ "$(grep -A5 '^odd.gt and odd.blif do not match:$' odd.err)" = "$expected_summary" ] ||
+    { fail "odd: summary"; cat odd.err; }
+cp toggle.gt held.gt
+sed -e 's/^.inputs a$/.inputs a q/' -e 's/^.names X0 X1 a N0$/.names X0 X1 a q N0/' \
+    -e 's/^1-0 1$/1-00 1/' -e 's/^-11 1$/-11- 1/' toggle.blif >held.blif
+expect_trace held $'a\na\n' "0${tab}0${tab}
+1${tab}1${tab}lamp
+2${tab}0${tab}" held
+grep -q "^  input q doesn't exist in gt file: held at 0$" held.err || fail "held: no warning naming q"
+grep -q "^  - input q of held.blif is not an input of held.gt: it is held at 0$" held.err || fail "held: no summary line for q"
+grep -q "do not match" toggle.err && fail "toggle: a summary for a matching pair"
+
 # --stable: each line reacts until the steps stop changing; the last column
 # counts the reactions, or says that the situation never settled.
 cp "$here"/data/blink.gt "$here"/data/blink.blif .

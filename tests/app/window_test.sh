@@ -173,23 +173,29 @@ if start receptive receptive; then
 fi
 
 # A chart input the automaton lacks, and a latch whose step the chart lacks:
-# one warning each at start-up, then the simulation runs; the input's tick is
-# never written into the automaton's vector.
+# one warning each on standard error, then one alert that sums up every
+# mismatch, then the simulation runs; the input's tick is never written
+# into the automaton's vector.
 sed -e 's/Input: "a" : event EndInput:/Input: "a" : event "ghost" : bool EndInput:/' \
     -e 's/^NS: 1 3 6/NS: 5 3 6/' toggle.gt >odd.gt
 cp toggle.blif odd.blif
 "$tq5" odd >odd.out 2>odd.err &
 pid=$!
-for i in 1 2; do
-    b=$(x_wait_window '^$' 5) || true
-    [ -n "$b" ] || { fail "odd: warning $i not shown"; break; }
+b=$(x_wait_window '^$' 5) || true
+if [ -n "$b" ]; then
     sleep 0.3
-    x_shot "$shots/odd-warning-$i.png"
+    x_shot "$shots/odd-summary.png"
     x_key "$b" Return
     sleep 0.3
-done
+else
+    fail "odd: no summary alert"
+fi
 grep -q "^  step X1 doesn't exist in gt file$" odd.err || fail "odd: no warning for latch X1"
 grep -q "^  input ghost doesn't exist in blif file$" odd.err || fail "odd: no warning for input ghost"
+grep -q "^were odd.gt and odd.blif made from the same chart? compile it again with tq5-compile$" odd.err ||
+    fail "odd: no summary ending with the hint"
+[ "$(grep -n 'do not match' odd.err | cut -d: -f1)" -gt "$(grep -n "input ghost doesn't exist" odd.err | cut -d: -f1)" ] ||
+    fail "odd: the summary comes before the warnings"
 w=$(x_wait_window '^tq5$') || true
 if [ -n "$w" ]; then
     sleep 0.5
