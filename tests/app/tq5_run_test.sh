@@ -9,7 +9,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-cp "$examples"/*.gt "$examples"/*.blif .
+cp "$examples"/*.gt "$examples"/*.blif "$here"/data/* .
 failures=0
 fail() { echo "FAIL $*"; failures=$((failures + 1)); }
 tab=$'\t'
@@ -108,9 +108,6 @@ expected_summary="odd.gt and odd.blif do not match:
 were odd.gt and odd.blif made from the same chart? compile it again with tq5-compile"
 [ "$(grep -A5 '^odd.gt and odd.blif do not match:$' odd.err)" = "$expected_summary" ] ||
     { fail "odd: summary"; cat odd.err; }
-cp toggle.gt held.gt
-sed -e 's/^.inputs a$/.inputs a q/' -e 's/^.names X0 X1 a N0$/.names X0 X1 a q N0/' \
-    -e 's/^1-0 1$/1-00 1/' -e 's/^-11 1$/-11- 1/' toggle.blif >held.blif
 expect_trace held $'a\na\n' "0${tab}0${tab}
 1${tab}1${tab}lamp
 2${tab}0${tab}" held
@@ -120,7 +117,6 @@ grep -q "do not match" toggle.err && fail "toggle: a summary for a matching pair
 
 # --stable: each line reacts until the steps stop changing; the last column
 # counts the reactions, or says that the situation never settled.
-cp "$here"/data/blink.gt "$here"/data/blink.blif .
 expect_trace parallel-stable $'go b\n\n!b c\nd\n' "0${tab}0${tab}${tab}1
 1${tab}2 3${tab}valve${tab}3
 2${tab}2 3${tab}valve${tab}1

@@ -179,26 +179,7 @@ fi
 sed -e 's/Input: "a" : event EndInput:/Input: "a" : event "ghost" : bool EndInput:/' \
     -e 's/^NS: 1 3 6/NS: 5 3 6/' toggle.gt >odd.gt
 cp toggle.blif odd.blif
-"$tq5" odd >odd.out 2>odd.err &
-pid=$!
-b=$(x_wait_window '^$' 5) || true
-if [ -n "$b" ]; then
-    sleep 0.3
-    x_shot "$shots/odd-summary.png"
-    x_key "$b" Return
-    sleep 0.3
-else
-    fail "odd: no summary alert"
-fi
-grep -q "^  step X1 doesn't exist in gt file$" odd.err || fail "odd: no warning for latch X1"
-grep -q "^  input ghost doesn't exist in blif file$" odd.err || fail "odd: no warning for input ghost"
-grep -q "^were odd.gt and odd.blif made from the same chart? compile it again with tq5-compile$" odd.err ||
-    fail "odd: no summary ending with the hint"
-[ "$(grep -n 'do not match' odd.err | cut -d: -f1)" -gt "$(grep -n "input ghost doesn't exist" odd.err | cut -d: -f1)" ] ||
-    fail "odd: the summary comes before the warnings"
-w=$(x_wait_window '^tq5$') || true
-if [ -n "$w" ]; then
-    sleep 0.5
+if start_after_box odd odd; then
     click "$(bool_line 1)"
     click "$(event_line 1)"
     click "$GO"
@@ -206,9 +187,13 @@ if [ -n "$w" ]; then
     expect_pixel odd-go "$(step_at 3 2)" $white "step 0 after a (its successor, renamed, shows no colour)"
     expect_tick odd-go "$(bool_line 1)" 1 "ghost"
     quit odd
-else
-    fail "odd: no main window"
 fi
+grep -q "^  step X1 doesn't exist in gt file$" odd.err || fail "odd: no warning for latch X1"
+grep -q "^  input ghost doesn't exist in blif file$" odd.err || fail "odd: no warning for input ghost"
+grep -q "^were odd.gt and odd.blif made from the same chart? compile it again with tq5-compile$" odd.err ||
+    fail "odd: no summary ending with the hint"
+[ "$(grep -n 'do not match' odd.err | cut -d: -f1)" -gt "$(grep -n "input ghost doesn't exist" odd.err | cut -d: -f1)" ] ||
+    fail "odd: the summary comes before the warnings"
 
 # Service mode: a supervising peer wires the signals by name and clocks 100
 # reactions; when it leaves, the loop goes on locally and still answers.

@@ -38,28 +38,11 @@ wait "$mute_pid" 2>/dev/null
 
 # An automaton input the chart lacks (q, read by step 0's equation): one
 # alert sums up the mismatch, then the window runs with q held at 0.
-cp toggle.gt held.gt
-sed -e 's/^.inputs a$/.inputs a q/' -e 's/^.names X0 X1 a N0$/.names X0 X1 a q N0/' \
-    -e 's/^1-0 1$/1-00 1/' -e 's/^-11 1$/-11- 1/' toggle.blif >held.blif
-"$tq5" held >held.out 2>held.err &
-pid=$!
-b=$(x_wait_window '^$' 10) || true
-if [ -n "$b" ]; then
-    sleep 0.3
-    x_shot "$shots/held-summary.png"
-    x_key "$b" Return
-else
-    fail "held: no summary alert"
-fi
-w=$(x_wait_window '^tq5$') || true
-if [ -n "$w" ]; then
-    sleep 0.5
+if start_after_box held held; then
     click "$(event_line 1)"
     click "$GO"
     wait_pixel held-go "$(step_at 3 6)" $red "step 1 after a, q held at 0"
     quit held
-else
-    fail "held: no main window"
 fi
 grep -q "Impossible evaluation" held.err && fail "held: the evaluation failed"
 grep -q "^  input q doesn't exist in gt file: held at 0$" held.err || fail "held: no warning naming q"

@@ -63,3 +63,23 @@ wait_pixel() {
     fail "$1: $4 is $got, expected $3"
     return 1
 }
+
+# start_after_box NAME ARGS...: runs tq5, which shows one box before its
+# main window (kept as NAME-box.png), closes the box, then as start.
+start_after_box() {
+    local name=$1 b
+    shift
+    "$tq5" "$@" >"$name.out" 2>"$name.err" &
+    pid=$!
+    b=$(x_wait_window '^$' 10) || true
+    if [ -n "$b" ]; then
+        sleep 0.3
+        x_shot "$shots/$name-box.png"
+        x_key "$b" Return
+    else
+        fail "$name: no box before the window"
+    fi
+    w=$(x_wait_window '^tq5$') || true
+    [ -n "$w" ] || { fail "$name: no main window"; return 1; }
+    sleep 0.5
+}
