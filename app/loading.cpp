@@ -1,9 +1,11 @@
 #include "loading.h"
 
+#include "mapped_log.h"
 #include "message_sink.h"
 #include "reaction.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 
 [[noreturn]] static void give_up(const std::string& message)
@@ -30,16 +32,14 @@ std::vector<chart_input> chart_inputs(const tpen_fichier& chart, const b_automat
     return inputs;
 }
 
-loaded_automaton::loaded_automaton(const std::string& automaton_file, const std::string& log_file)
-    : in_(automaton_file, std::ios::binary), log_(log_file)
+std::unique_ptr<b_automaton> load_automaton(const std::string& automaton_file, const std::string& log_file)
 {
-    if (!in_)
+    tq5::mapped_log log(log_file);
+    if (!std::ifstream(automaton_file))
         give_up("file " + automaton_file + " not found !");
-    lexer_ = std::make_unique<blifFlexLexer>(&in_, &log_);
-    reader_.set_lexer(lexer_.get());
-    reader_.preparse(automaton_file.c_str());
-    lexer_->yyrestart(&in_);
-    if (reader_.parse(log_, 1) != 0)
+    std::unique_ptr<b_automaton> automaton = read_blif(automaton_file, log);
+    if (!automaton)
         give_up("parse error in file " + automaton_file);
     std::cerr << "second parsing reussi \n";
+    return automaton;
 }

@@ -4,6 +4,7 @@
 //   tq5-run --blif FILE [same options]
 #include "command_line.h"
 #include "loading.h"
+#include "mapped_log.h"
 #include "reaction.h"
 
 #include <algorithm>
@@ -330,15 +331,15 @@ int main(int argc, char** argv)
     if (o.quiet)  // a failed stream drops what is written to it; `errors` keeps the buffer
         std::cerr.setstate(std::ios::failbit);
     std::unique_ptr<visugrafcet> chart;
-    std::unique_ptr<loaded_automaton> automaton;
+    std::unique_ptr<b_automaton> automaton;
     if (o.blif.empty()) {
         const file_names files = derive_file_names(o.base);
         chart = load_chart(files.chart);
-        automaton = std::make_unique<loaded_automaton>(files.automaton, files.log);
-        automaton->automaton().change_assertion(chart->assertion_globale());
+        automaton = load_automaton(files.automaton, files.log);
+        automaton->change_assertion(chart->assertion_globale());
     } else {
         const std::string base = o.blif.size() > 5 && o.blif.ends_with(".blif") ? o.blif.substr(0, o.blif.size() - 5) : o.blif;
-        automaton = std::make_unique<loaded_automaton>(o.blif, base + "_tq5.log");
+        automaton = load_automaton(o.blif, base + "_tq5.log");
     }
     std::ifstream file;
     if (!o.stimuli.empty()) {
@@ -350,7 +351,7 @@ int main(int argc, char** argv)
     }
     std::istream& stimuli = o.stimuli.empty() ? std::cin : file;
     const std::string source = o.stimuli.empty() ? "stdin" : o.stimuli;
-    runner run(automaton->automaton(), chart.get(), o, errors);
+    runner run(*automaton, chart.get(), o, errors);
     std::vector<bool> ones;
     bool init = true;
     run.apply("", source, 0, init, ones);

@@ -314,6 +314,21 @@ void class_blif_parser::finish()
 // is the OR of their cubes. Rows whose output value is 0 form the OFF-set:
 // the function is the complement of the OR of their cubes. A cover may not
 // mix the two, nor hold a row longer than its names.
+std::unique_ptr<b_automaton> read_blif(std::string_view path, std::ostream& log)
+{
+    const std::string file(path);
+    std::ifstream in(file, std::ios::binary);
+    lex_blif_newline_mode = 0;
+    blifFlexLexer lexer(&in, &log);
+    class_blif_parser reader;
+    reader.set_lexer(&lexer);
+    reader.preparse(file.c_str());
+    lexer.yyrestart(&in);
+    if (reader.parse(log, 1) != 0)
+        return nullptr;
+    return reader.take_automaton();
+}
+
 void class_equation_blif::bddexpression_convert(b_autom_dec& declaration) const
 {
     bddpp_manager& m = *declaration.manager_associe();
