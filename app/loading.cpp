@@ -2,7 +2,6 @@
 
 #include "mapped_log.h"
 #include "message_sink.h"
-#include "reaction.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -20,16 +19,6 @@ std::unique_ptr<visugrafcet> load_chart(const std::string& chart_file)
     if (!chart)
         give_up("file " + chart_file + " not found ! \n or unreadable ...");
     return chart;
-}
-
-std::vector<chart_input> chart_inputs(const tpen_fichier& chart, const b_automaton& automaton)
-{
-    std::vector<chart_input> inputs;
-    for (int i = 0; i < chart.nbr_inputs(); ++i) {
-        const std::string name = chart.nom_input(i);
-        inputs.push_back({name, chart.type_input(i) == "event", input_position(automaton, name)});
-    }
-    return inputs;
 }
 
 std::unique_ptr<b_automaton> load_automaton(const std::string& automaton_file, const std::string& log_file)

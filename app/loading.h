@@ -12,16 +12,5 @@
 
 std::unique_ptr<visugrafcet> load_chart(const std::string& chart_file);
 
-// A chart input with its place among the automaton's inputs (-1 when the
-// automaton lacks it: such an input is never written into the vector).
-struct chart_input {
-    std::string name;
-    bool event;
-    int position;
-};
-
-// The chart's inputs in declaration order, each looked up once.
-std::vector<chart_input> chart_inputs(const tpen_fichier& chart, const b_automaton& automaton);
-
 // Reads `automaton_file`, its reader's trace going to `log_file` (created even when the automaton is missing).
 std::unique_ptr<b_automaton> load_automaton(const std::string& automaton_file, const std::string& log_file);

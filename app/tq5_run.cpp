@@ -2,6 +2,7 @@
 // stimuli file, traced on standard output and optionally dumped as VCD.
 //   tq5-run <base> [--stimuli FILE] [--vcd FILE] [--max-reactions N] [--quiet]
 //   tq5-run --blif FILE [same options]
+#include "chart_join.h"
 #include "command_line.h"
 #include "loading.h"
 #include "mapped_log.h"
@@ -71,26 +72,19 @@ struct signals {
 signals signals_of(const b_automaton& a, const tpen_fichier* chart, std::ostream& errors)
 {
     signals s;
-    std::unordered_map<std::string, int> exported;  // step name -> output index
-    for (int i = 0; i < a.nb_outputs(); ++i) {
-        const std::string name = a.nom_output(i);
-        if (!name.starts_with("EXPORTED_"))
+    for (int i = 0; i < a.nb_outputs(); ++i)
+        if (const std::string name = a.nom_output(i); !name.starts_with("EXPORTED_"))
             s.outputs.emplace_back(name, i);
-        else if (name.starts_with("EXPORTED_ZX") && chart != nullptr)
-            exported.emplace(name.substr(11), i);
-        else if (name.starts_with("EXPORTED_ZX"))
-            s.steps.emplace_back(name.substr(11), i);
-    }
     if (chart != nullptr) {
         s.inputs = chart_inputs(*chart, a);
         for (const chart_input& in : s.inputs)
             if (in.position < 0)
                 errors << "WARNING:\n  input " << in.name << " doesn't exist in blif file\n";
-        for (const tpen_etape& e : chart->table_etapes) {
-            const auto found = exported.find(e.nom);
-            s.steps.emplace_back(e.nom, found == exported.end() ? -1 : found->second);
-        }
+        const std::vector<step_outputs> marks = chart_step_outputs(*chart, a);
+        for (std::size_t k = 0; k < marks.size(); ++k)
+            s.steps.emplace_back(chart->table_etapes[k].nom, marks[k].active);
     } else {
+        s.steps = exported_steps(a);
         for (int j = 0; j < a.nb_inputs(); ++j)
             s.inputs.push_back({a.nom_input(j), false, j});
     }
