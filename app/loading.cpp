@@ -2,6 +2,7 @@
 
 #include "mapped_log.h"
 #include "message_sink.h"
+#include "parse_gt.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -13,9 +14,9 @@
     std::exit(1);
 }
 
-std::unique_ptr<visugrafcet> load_chart(const std::string& chart_file)
+std::unique_ptr<tpen_fichier> load_chart(const std::string& chart_file)
 {
-    std::unique_ptr<visugrafcet> chart = parse_visugrafcet(chart_file);
+    std::unique_ptr<tpen_fichier> chart = parse_gt_chart(chart_file);
     if (!chart)
         give_up("file " + chart_file + " not found ! \n or unreadable ...");
     return chart;

@@ -4,13 +4,13 @@
 #pragma once
 
 #include "read_blif.h"
-#include "visugrafcet.h"
+#include "tpen_fichier.h"
 
 #include <memory>
 #include <string>
-#include <vector>
 
-std::unique_ptr<visugrafcet> load_chart(const std::string& chart_file);
+// Reads `chart_file`, its reader's trace going beside it.
+std::unique_ptr<tpen_fichier> load_chart(const std::string& chart_file);
 
 // Reads `automaton_file`, its reader's trace going to `log_file` (created even when the automaton is missing).
 std::unique_ptr<b_automaton> load_automaton(const std::string& automaton_file, const std::string& log_file);

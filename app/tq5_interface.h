@@ -4,7 +4,6 @@
 
 #include "chart_join.h"
 #include "link_dialogs.h"
-#include "loading.h"
 #include "reaction.h"
 #include "service.h"
 #include "visugrafcet.h"

@@ -324,7 +324,7 @@ int main(int argc, char** argv)
     std::ostream errors(std::cerr.rdbuf());
     if (o.quiet)  // a failed stream drops what is written to it; `errors` keeps the buffer
         std::cerr.setstate(std::ios::failbit);
-    std::unique_ptr<visugrafcet> chart;
+    std::unique_ptr<tpen_fichier> chart;
     std::unique_ptr<b_automaton> automaton;
     if (o.blif.empty()) {
         const file_names files = derive_file_names(o.base);
