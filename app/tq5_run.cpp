@@ -6,6 +6,8 @@
 #include "command_line.h"
 #include "loading.h"
 #include "mapped_log.h"
+#include "name_hash.h"
+#include "vcd_writer.h"
 #include "reaction.h"
 
 #include <algorithm>
@@ -91,99 +93,18 @@ signals signals_of(const b_automaton& a, const tpen_fichier* chart, std::ostream
     return s;
 }
 
-// A Value Change Dump: one time unit per reaction; every line is in the file
-// as soon as written, so a cut run leaves a dump valid to its last reaction.
-class vcd_writer {
-public:
-    vcd_writer(const std::string& path, const std::string& module, const signals& s)
-        : path_(path), out_(path)
-    {
-        out_ << "$version tq5-run " << tq5_version << " $end\n$timescale 1 s $end\n$scope module "
-             << vcd_name(module) << " $end\n";
-        for (const chart_input& in : s.inputs)
-            declare(in.name);
-        for (const auto& output : s.outputs)
-            declare(output.first);
-        for (const auto& step : s.steps)
-            declare("step_" + step.first);
-        out_ << "$upscope $end\n$enddefinitions $end\n";
-        last_.assign(lines_.size(), -1);
-        buffer_.resize(64 + 8 * lines_.size());
-    }
-    const std::string& path() const { return path_; }
-    // False when the file could not be opened, and once a write failed (a
-    // full disk): what follows would be lost.
-    bool good() const { return out_.good(); }
-
-    void reaction(long time, const std::vector<int>& values)
-    {
-        constexpr std::string_view opening = "$dumpvars\n", closing = "$end\n";
-        char* const start = buffer_.data();
-        char* out = start;
-        *out++ = '#';
-        out = std::to_chars(out, out + 24, time).ptr;
-        *out++ = '\n';
-        if (time == 0)
-            out = std::copy(opening.begin(), opening.end(), out);
-        // Most signals keep their value: a branch-free test per block skips
-        // them, and within a block every entry is written but only a changed
-        // one moves the end forward, so that no branch guesses wrong.
-        constexpr std::size_t block = 16;
-        for (std::size_t b = 0; b < values.size(); b += block) {
-            const std::size_t end = std::min(values.size(), b + block);
-            int changed = 0;
-            for (std::size_t k = b; k < end; ++k)
-                changed |= values[k] ^ last_[k];
-            if (changed == 0)
-                continue;
-            for (std::size_t k = b; k < end; ++k) {
-                std::array<char, 8> line = lines_[k];
-                line[0] = static_cast<char>('0' + values[k]);
-                std::memcpy(out, line.data(), line.size());
-                out += values[k] != last_[k] ? lengths_[k] : 0;
-                last_[k] = values[k];
-            }
-        }
-        if (time == 0)
-            out = std::copy(closing.begin(), closing.end(), out);
-        out_.write(start, out - start).flush();
-    }
-
-    // Closes the last reaction's time unit, so that viewers show it too.
-    void finish(long time) { out_ << "#" << time << "\n" << std::flush; }
-
-private:
-    static std::string vcd_name(std::string name)
-    {
-        for (char& c : name)
-            if (c == ' ' || c < 33 || c > 126)
-                c = '_';
-        return name.empty() ? "_" : name;
-    }
-    void declare(const std::string& name)
-    {
-        std::string id;
-        for (std::size_t n = lines_.size(); ; n /= 94) {
-            id += static_cast<char>(33 + n % 94);
-            if (n < 94)
-                break;
-        }
-        // The change line: a value, the id (6 characters cover 94^6 signals) and a newline.
-        std::array<char, 8> line{};
-        std::copy(id.begin(), id.end(), line.begin() + 1);
-        line[id.size() + 1] = '\n';
-        lines_.push_back(line);
-        lengths_.push_back(static_cast<std::ptrdiff_t>(id.size() + 2));
-        out_ << "$var wire 1 " << id << ' ' << vcd_name(name) << " $end\n";
-    }
-
-    std::string path_;
-    tq5::mapped_log out_;
-    std::vector<std::array<char, 8>> lines_;
-    std::vector<std::ptrdiff_t> lengths_;
-    std::vector<int> last_;
-    std::vector<char> buffer_;  // one reaction's text, at its longest
-};
+// The dump declares inputs, then outputs, then steps.
+std::vector<std::string> dump_names(const signals& s)
+{
+    std::vector<std::string> names;
+    for (const chart_input& in : s.inputs)
+        names.push_back(in.name);
+    for (const auto& output : s.outputs)
+        names.push_back(output.first);
+    for (const auto& step : s.steps)
+        names.push_back("step_" + step.first);
+    return names;
+}
 
 class runner {
 public:
@@ -194,7 +115,7 @@ public:
         for (std::size_t k = 0; k < signals_.inputs.size(); ++k)  // a name given twice means its last input
             positions_[signals_.inputs[k].name] = k;
         if (!o.vcd.empty())
-            vcd_ = std::make_unique<vcd_writer>(o.vcd, o.blif.empty() ? o.base : o.blif, signals_);
+            vcd_ = std::make_unique<vcd_writer>(o.vcd, o.blif.empty() ? o.base : o.blif, dump_names(signals_));
         check_vcd(-1);
     }
 
@@ -295,16 +216,11 @@ private:
         std::exit(1);
     }
 
-    struct name_hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
-    };
-
     reaction engine_;
     signals signals_;
     std::ostream& errors_;
     std::vector<int> levels_;
-    std::unordered_map<std::string, std::size_t, name_hash, std::equal_to<>> positions_;  // input name -> index
+    std::unordered_map<std::string, std::size_t, tq5::name_hash, std::equal_to<>> positions_;  // input name -> index
     std::vector<int> values_;  // this reaction's inputs, steps and outputs, in the dump's order
     std::string line_, outputs_;
     std::unique_ptr<vcd_writer> vcd_;

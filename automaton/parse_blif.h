@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The generated scanner declares blifFlexLexer itself before it includes this.
@@ -52,7 +53,7 @@ public:
 
     // Used by the grammar's actions and the lexer bridge.
     int next_token(long& value);
-    void trace(const char* numbers, const std::string& text);
+    void trace(int a, int b, std::string_view text);
     void flush_trace();
     void start_second_pass();
     long keep_text(const std::string& text);
