@@ -5,16 +5,12 @@
 #include "chart_join.h"
 #include "command_line.h"
 #include "loading.h"
-#include "mapped_log.h"
 #include "name_hash.h"
-#include "vcd_writer.h"
 #include "reaction.h"
+#include "vcd_writer.h"
 
 #include <algorithm>
-#include <array>
-#include <charconv>
 #include <climits>
-#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
