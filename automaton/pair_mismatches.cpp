@@ -1,10 +1,10 @@
 #include "pair_mismatches.h"
 
+#include "chart_join.h"
+
 #include <set>
 
 namespace {
-
-const std::string exported = "EXPORTED_ZX";
 
 std::set<std::string> chart_input_names(const tpen_fichier& chart)
 {
@@ -21,31 +21,28 @@ std::vector<std::string> pair_mismatches(const tpen_fichier& chart, const b_auto
 {
     const std::string gt(chart_file), blif(automaton_file);
     std::vector<std::string> lines;
-    std::set<std::string> steps, exported_steps, automaton_inputs;
+    std::set<std::string> steps;
     for (const tpen_etape& e : chart.table_etapes)
         steps.insert(e.nom);
-    for (int i = 0; i < automaton.nb_outputs(); ++i)
-        if (const std::string name = automaton.nom_output(i); name.starts_with(exported))
-            exported_steps.insert(name.substr(exported.size()));
-    for (const tpen_etape& e : chart.table_etapes)
-        if (!exported_steps.contains(e.nom))
-            lines.push_back("step " + e.nom + " of " + gt + " has no output " + exported + e.nom + " in " + blif +
+    const std::vector<step_outputs> marks = chart_step_outputs(chart, automaton);
+    for (std::size_t i = 0; i < marks.size(); ++i)
+        if (marks[i].active < 0) {
+            const std::string& step = chart.table_etapes[i].nom;
+            lines.push_back("step " + step + " of " + gt + " has no output EXPORTED_ZX" + step + " in " + blif +
                             ": it is never shown active");
-    for (const std::string& step : exported_steps)
+        }
+    for (const auto& [step, output] : exported_steps(automaton))
         if (!steps.contains(step))
-            lines.push_back("output " + exported + step + " of " + blif + " names no step of " + gt);
+            lines.push_back("output " + automaton.nom_output(output) + " of " + blif + " names no step of " + gt);
     for (int i = 0; i < automaton.nb_state_vars(); ++i)
         if (const std::string name = automaton.nom_state_var(i); !steps.contains(name.substr(1)))
             lines.push_back("latch " + name + " of " + blif + " stands for no step of " + gt);
-    for (int j = 0; j < automaton.nb_inputs(); ++j)
-        automaton_inputs.insert(automaton.nom_input(j));
-    const std::set<std::string> chart_inputs = chart_input_names(chart);
-    for (const std::string& name : automaton_inputs)
-        if (!chart_inputs.contains(name))
-            lines.push_back("input " + name + " of " + blif + " is not an input of " + gt + ": it is held at 0");
-    for (const std::string& name : chart_inputs)
-        if (!automaton_inputs.contains(name))
-            lines.push_back("input " + name + " of " + gt + " is not an input of " + blif + ": its ticks change nothing");
+    for (int position : inputs_missing_from_chart(chart, automaton))
+        lines.push_back("input " + automaton.nom_input(position) + " of " + blif + " is not an input of " + gt +
+                        ": it is held at 0");
+    for (const chart_input& in : chart_inputs(chart, automaton))
+        if (in.position < 0)
+            lines.push_back("input " + in.name + " of " + gt + " is not an input of " + blif + ": its ticks change nothing");
     return lines;
 }
 
