@@ -165,7 +165,7 @@ Assertion: EndAssertion:
     EXPECT_EQ(c.warnings, (std::vector<std::string>{
         "c.gt: warning: transition 7: priority <2> ignored: all firable transitions fire together",
         "c.gt: warning: step 4, action on output \"lamp\": qualifier \"S\" is compiled as N",
-        "c.gt: warning: step 4, action on output \"horn\": priority <3> ignored: all firable transitions fire together",
+        "c.gt: warning: step 4, action on output \"horn\": priority <3> ignored",
         "c.gt: warning: macro-steps, their expansions and encapsulated steps compile as ordinary steps "
         "(initial for EIS and SEIS): their hierarchy is not compiled",
         "c.gt: warning: step 2 cannot be reached from an initial step"}));

@@ -236,8 +236,8 @@ private:
             return manager_.Bdd_zero();
         }
         if (e.priority != 0)
-            warning(what + ": priority <" + std::to_string(e.priority) +
-                    "> ignored: all firable transitions fire together");
+            warning(what + ": priority <" + std::to_string(e.priority) + "> ignored" +
+                    (empty_is_true ? "" : ": all firable transitions fire together"));
         return e.function;
     }
 
