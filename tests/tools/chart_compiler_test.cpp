@@ -145,21 +145,14 @@ TEST(chart_compiler, the_small_chart_compiles_like_the_bundled_examples)
 
 TEST(chart_compiler, warns_and_still_compiles)
 {
-    const std::string chart = R"(Name: w
-Input: "a" : bool EndInput:
-Output: "lamp" : bool "horn" : bool EndOutput:
-Step:
-EIS: 4 2 1 Action: 0 "S" : "a" 1 "N" : "<3> a" EndAction:
-NS: 1 2 5
-NS: 2 2 9
-EndStep:
-Transition:
-7 2 3 FR: (0) TO: (1) : " <2> a ",
-8 2 7 FR: (1) TO: (0) : "1"
-EndTransition:
-Link: EndLinkTable:
-Assertion: EndAssertion:
-)";
+    std::string chart = small_chart;
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+             {"\"lamp\" : bool", "\"lamp\" : bool \"horn\" : bool"},
+             {"IS: 0 2 1 Action: 0 \"N\" : \"1\"", "EIS: 4 2 1 Action: 0 \"S\" : \"a\" 1 \"N\" : \"<3> a\""},
+             {"NS: 1 2 5", "NS: 1 2 5\nNS: 2 2 9"},
+             {"0 2 3 FR: (0) TO: (1) : \"a\"", "7 2 3 FR: (0) TO: (1) : \" <2> a \""},
+             {"1 2 7 FR: (1) TO: (0) : \"b\"", "8 2 7 FR: (1) TO: (0) : \"1\""}})
+        chart = replaced(chart, from, to);
     const compiled_chart c = compiled(chart);
     ASSERT_TRUE(c.ok);
     EXPECT_EQ(c.warnings, (std::vector<std::string>{
