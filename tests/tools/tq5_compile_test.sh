@@ -69,6 +69,13 @@ grep -q '^tq5-compile: nothere.gt: the chart does not read$' missing.err || fail
 expect 1 unreadable "$compile" toggle -o no/such/folder/toggle.blif
 grep -q '^tq5-compile: cannot write no/such/folder/toggle.blif$' unreadable.err || fail "unwritable: $(cat unreadable.err)"
 
+# A pipe in the output's place is written to, not replaced by a file.
+mkfifo pipe.blif
+timeout 20 cat pipe.blif >piped.blif &
+expect 0 pipe "$compile" toggle -o pipe.blif
+wait
+[ -p pipe.blif ] && cmp -s piped.blif toggle.blif || fail "pipe: the pipe was replaced or got another text"
+
 mkdir folder.blif
 expect 1 folder "$compile" toggle -o folder.blif
 [ -d folder.blif ] || fail "folder: the folder in the output's place was removed"

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -64,9 +65,18 @@ std::optional<options> read_options(int argc, char** argv)
 }
 
 // The whole text or nothing: written beside the output under a name of its
-// own, then renamed over it.
+// own, then renamed over it. A device or a pipe (/dev/null, a FIFO) is
+// written to as it is: renaming over it would replace it with a file.
 bool write_whole(const std::string& path, const std::string& text)
 {
+    std::error_code unknown;
+    const std::filesystem::file_type type = std::filesystem::status(path, unknown).type();
+    if (type != std::filesystem::file_type::regular && type != std::filesystem::file_type::not_found) {
+        std::ofstream file(path, std::ios::binary);
+        file << text;
+        file.close();
+        return static_cast<bool>(file);
+    }
     const std::string temporary = path + ".tmp" + std::to_string(getpid());
     {
         std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
@@ -84,6 +94,30 @@ bool write_whole(const std::string& path, const std::string& text)
     return false;
 }
 
+// The chart as the simulator reads it, with the same messages and the same
+// trace; the trace is written in one piece once the chart is read, since a
+// system call per line costs seconds on a 10,000-step chart, and a log exact
+// at every moment only matters to a program that may be stopped while reading.
+std::unique_ptr<tpen_fichier> read_chart(const std::string& path)
+{
+    std::error_code error;
+    std::ifstream chart_file;
+    if (!std::filesystem::is_directory(path, error))
+        chart_file.open(path, std::ios::binary);
+    std::ostringstream trace;
+    std::unique_ptr<tpen_fichier> chart;
+    if (chart_file.is_open())
+        chart = read_gt_chart(chart_file, trace, path);
+    else
+        std::cerr << "FILE NOT FOUND !\n";
+    std::ofstream log(path + ".log", std::ios::binary | std::ios::trunc);
+    log << trace.str();
+    log.close();
+    if (!log)
+        std::cerr << "cannot write trace file " << path << ".log\n";
+    return chart;
+}
+
 // A failed compile must not leave an older automaton beside the new chart.
 int failed(const options& o)
 {
@@ -95,7 +129,7 @@ int failed(const options& o)
 
 int compile(const options& o)
 {
-    const std::unique_ptr<tpen_fichier> chart = parse_gt_chart(o.chart);
+    const std::unique_ptr<tpen_fichier> chart = read_chart(o.chart);
     if (!chart) {
         std::cerr << "tq5-compile: " << o.chart << ": the chart does not read\n";
         return failed(o);
