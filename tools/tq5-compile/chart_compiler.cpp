@@ -2,6 +2,7 @@
 
 #include "bddpp.h"
 #include "chart_expression.h"
+#include "flat_graph.h"
 
 #include <algorithm>
 #include <cctype>
@@ -391,10 +392,15 @@ private:
     // is one, else the signal of its BDD's root.
     literal signal_of(const bdd& f)
     {
-        if (manager_.Bdd_is_var(f) || manager_.Bdd_is_negvar(f))
-            return {var_name(f), manager_.Bdd_is_var(f) != 0};
-        const bool complemented = f.link_type() != 1;
-        return {node_signal(complemented ? manager_.Bdd_not(f) : f), !complemented};
+        const flat_graphs::root r = graphs_.add(f);
+        return signal_of(r.place, r.link);
+    }
+
+    literal signal_of(int place, int link)
+    {
+        const flat_node& n = graphs_.nodes()[static_cast<std::size_t>(place)];
+        const bool variable = n.then_child == 0 && n.else_child == 0 && n.else_link == -1;
+        return {variable ? var_names_[static_cast<std::size_t>(n.position)] : node_signal(place), link == 1};
     }
 
     bool paths(const bdd& f, cube& path, std::vector<cube>& rows, int& budget)
@@ -420,24 +426,25 @@ private:
         return var_names_[static_cast<std::size_t>(manager_.Bdd_if_index(f))];
     }
 
-    // `g` is not complemented and not constant; each node is written once,
-    // whatever the number of expressions that share it.
-    std::string node_signal(const bdd& g)
+    // The node's function without a complement on its way in (its then edge
+    // never has one); each node is written once, whatever the number of
+    // expressions that share it.
+    std::string node_signal(int place)
     {
-        if (const auto known = node_names_.find(g.node()); known != node_names_.end())
+        if (const auto known = node_names_.find(place); known != node_names_.end())
             return known->second;
+        const flat_node n = graphs_.nodes()[static_cast<std::size_t>(place)];
+        const std::string& variable = var_names_[static_cast<std::size_t>(n.position)];
         std::vector<cube> rows;
-        for (const bool branch : {true, false}) {
-            const bdd child = branch ? manager_.Bdd_then(g) : manager_.Bdd_else(g);
-            if (manager_.Bdd_is_zero_tautologic(child))
-                continue;
-            cube row{{var_name(g), branch}};
-            if (!manager_.Bdd_is_one_tautologic(child))
-                row.push_back(signal_of(child));
-            rows.push_back(std::move(row));
-        }
+        rows.push_back({{variable, true}});
+        if (n.then_child != 0)
+            rows.back().push_back(signal_of(n.then_child, 1));
+        if (n.else_child != 0)
+            rows.push_back({{variable, false}, signal_of(n.else_child, n.else_link)});
+        else if (n.else_link == 1)
+            rows.push_back({{variable, false}});
         std::string name = "bdd@" + std::to_string(node_names_.size());
-        node_names_.emplace(g.node(), name);
+        node_names_.emplace(place, name);
         write_cover(nodes_, name, rows);
         return name;
     }
@@ -448,7 +455,8 @@ private:
     std::vector<std::string> var_names_;  // by variable index
     std::vector<bdd> receptivities_;      // by transition position
     std::vector<std::vector<bdd>> conditions_;  // by step position, then action
-    std::unordered_map<const void*, std::string> node_names_;
+    flat_graphs graphs_{manager_};
+    std::unordered_map<int, std::string> node_names_;  // by place in graphs_
     std::string nodes_;
     compiled_chart result_;
 };
