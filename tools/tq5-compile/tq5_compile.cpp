@@ -111,7 +111,7 @@ std::unique_ptr<tpen_fichier> read_chart(const std::string& path)
     else
         std::cerr << "FILE NOT FOUND !\n";
     std::ofstream log(path + ".log", std::ios::binary | std::ios::trunc);
-    log << trace.str();
+    log << std::move(trace).str();
     log.close();
     if (!log)
         std::cerr << "cannot write trace file " << path << ".log\n";
