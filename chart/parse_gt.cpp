@@ -83,9 +83,10 @@ std::string class_gt_parser::unquoted_text() const
     return text;
 }
 
-long class_gt_parser::qualifier_code() const
+long class_gt_parser::qualifier_code()
 {
     const std::string letter = unquoted_text();
+    chart_->table_qualificatifs_ecrits.push_back(letter);
     if (letter == "N")
         return 1;
     if (letter == "P")

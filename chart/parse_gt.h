@@ -48,7 +48,7 @@ public:
     void trace(int a, int b, std::string_view text);
     const std::string& token_text() const { return token_text_; }
     std::string unquoted_text() const;
-    long qualifier_code() const;
+    long qualifier_code();
     void number_out_of_range() const;
     void create_chart(std::string name, std::vector<gt_declaration_variables> inputs,
                       std::vector<gt_declaration_variables> outputs);
