@@ -323,7 +323,7 @@ def play(chart, lines):
         if not refused:
             active, on = rules.react(active, values)
             shown = ([chart.steps[i].number for i in sorted(active)],
-                     [chart.outputs[o] for o in sorted(on)])
+                     sorted(chart.outputs[o] for o in on))  # tq5-run's order: by name
         trace.append((number, shown[0], shown[1], refused))
 
     reaction(0, True, set())

@@ -194,6 +194,84 @@ def side_by_side(label, tq5_run, base, chart, stimuli):
     return expected
 
 
+AND = ["and", "AND", "&", "."]
+OR = ["or", "OR", "+"]
+NOT = ["not", "NOT", "!", "~"]
+OTHER = ["xor", "XOR", "xnor", "XNOR"]
+
+
+def random_expression(rng, names, depth=3):
+    """Random text in the expression language, its synonyms and brackets
+    included; precedence is left to the parsers on both sides."""
+    def factor(d):
+        pick = rng.random()
+        if d > 0 and pick < 0.2:
+            return rng.choice(NOT) + " " + factor(d - 1)
+        if d > 0 and pick < 0.4:
+            opening, closing = rng.choice([("(", ")"), ("[", "]")])
+            return opening + " " + sum_(d - 1) + " " + closing
+        if pick < 0.45 if d > 0 else pick < 0.05:
+            return rng.choice(["0", "1"])
+        return rng.choice(names)
+
+    def product(d):
+        return (" " + rng.choice(AND) + " ").join(factor(d) for _ in range(rng.randint(1, 2)))
+
+    def sum_(d):
+        text = product(d)
+        for _ in range(rng.choice([0, 0, 1, 1, 2])):
+            text += " " + rng.choice(OR + OR + OTHER) + " " + product(d)
+        return text
+    return sum_(depth)
+
+
+def step_list(positions):
+    return "(%s)" % ", ".join(map(str, positions)) if positions else ""
+
+
+def rich_chart(rng, index):
+    """A small chart with what gen-chart never writes: steps numbered out of
+    order, every step kind, source, sink and self-loop transitions, step
+    variables, P actions, conditions, undriven outputs, an assertion."""
+    inputs = [(n, rng.choice(["event", "bool"])) for n in ["a", "b", "c", "d"][:rng.randint(2, 4)]]
+    outputs = ["o%d" % k for k in range(rng.randint(1, 3))]
+    count = rng.randint(2, 7)
+    numbers = rng.sample(range(40), count)
+    kinds = ["IS:"] + [rng.choice(["NS:"] * 6 + ["IS:", "EIS:", "SEIS:", "MS:", "ES:", "SES:", "BMS:", "EMS:"])
+                       for _ in range(count - 1)]
+    rng.shuffle(kinds)
+    names = [n for n, _ in inputs] + ["X%d" % n for n in numbers]
+    text = ["Name: rich%d" % index,
+            "Input: " + " ".join('"%s" : %s' % i for i in inputs) + " EndInput:",
+            "Output: " + " ".join('"%s" : bool' % o for o in outputs) + " EndOutput:", "Step:"]
+    for k, (kind, number) in enumerate(zip(kinds, numbers)):
+        actions = ""
+        for _ in range(rng.choice([0, 0, 1, 1, 2])):
+            condition = rng.choice(["", "1", random_expression(rng, names, 1)])
+            actions += ' %d "%s" : "%s"' % (rng.randrange(len(outputs)), rng.choice("NNPPS"), condition)
+        text.append("%s %d %d %d%s" % (kind, number, 3 + 6 * (k % 3), 2 + 4 * k,
+                                       " Action:" + actions + " EndAction:" if actions else ""))
+    text += ["EndStep:", "Transition:"]
+    # A ring through every step keeps the chart moving; the extra
+    # transitions bring joins, forks, sources, sinks and self-loops.
+    arcs = [([k], sorted({(k + 1) % count, (k + rng.choice([1, 1, 1, 2])) % count})) for k in range(count)]
+    for _ in range(rng.randint(1, count)):
+        arcs.append(tuple(sorted(rng.sample(range(count), rng.choice([0, 1, 1, 2]))) for _ in range(2)))
+    rng.shuffle(arcs)
+    transitions = []
+    for t, (number, (before, after)) in enumerate(zip(rng.sample(range(100), len(arcs)), arcs)):
+        receptivity = random_expression(rng, names + [n for n, _ in inputs] * 2, rng.randint(0, 2))
+        if rng.random() < 0.1:
+            receptivity = "  " + receptivity + " "
+        transitions.append('%d %d %d FR: %s TO: %s : "%s"' % (number, 6, 4 + 4 * t, step_list(before),
+                                                            step_list(after), receptivity))
+    text.append(",\n".join(transitions))
+    text += ["EndTransition:", "Link: EndLinkTable:"]
+    assertion = '"not (%s and %s)"' % (inputs[0][0], inputs[1][0]) if rng.random() < 0.3 else ""
+    text.append("Assertion: %s EndAssertion:" % assertion)
+    return "\n".join(text) + "\n"
+
+
 def rules(tq5_compile, tq5_run, gen_chart, examples_dir, work):
     rng = random.Random(1717)
     for name in BUNDLED + WRITTEN:
@@ -214,6 +292,14 @@ def rules(tq5_compile, tq5_run, gen_chart, examples_dir, work):
         played = side_by_side(label, tq5_run, compiled, chart, random_stimuli(chart, 400, rng))
         if played and steps > 1 and len({frozenset(s) for _, s, _, _ in played}) < 2:
             fail(label + ": the run never changes the active steps")
+    for index in range(40):
+        base = os.path.join(work, "rich%d" % index)
+        with open(base + ".gt", "w") as f:
+            f.write(rich_chart(rng, index))
+        chart = read_chart(base + ".gt")
+        if compile_chart(tq5_compile, base + ".gt", os.path.join(work, "compiled")) is not None:
+            side_by_side("rich chart %d (%s)" % (index, base + ".gt"), tq5_run,
+                         os.path.join(work, "compiled", "rich%d" % index), chart, random_stimuli(chart, 300, rng))
 
 
 def main(argv):
