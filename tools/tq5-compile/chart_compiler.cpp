@@ -126,7 +126,7 @@ private:
     {
         std::set<std::string> inputs;
         for (const gt_declaration_variables& d : chart_.table_inputs) {
-            check_name("input", d.nom());
+            check_name("input " + quoted(d.nom()), d.nom());
             if (!inputs.insert(d.nom()).second)
                 error("input " + quoted(d.nom()) + " is declared twice");
         }
@@ -145,11 +145,9 @@ private:
     void check_name(const std::string& what, const std::string& name)
     {
         if (!blif_name(name))
-            error(what + " " + quoted(name) +
-                  ": a signal name is letters, digits and underscores, not starting with a digit");
+            error(what + ": a signal name is letters, digits and underscores, not starting with a digit");
         else if (generated_name(name))
-            error(what + " " + quoted(name) +
-                  ": the name is kept for the automaton's own signals (X<n>, N<n>, T<n>, EXPORTED_...)");
+            error(what + ": the name is kept for the automaton's own signals (X<n>, N<n>, T<n>, EXPORTED_...)");
     }
 
     void check_steps()
@@ -367,8 +365,17 @@ private:
         int budget = flat_budget;
         if (paths(f, path, rows, budget))
             return rows;
+        return {{signal_of(f)}};
+    }
+
+    // A non-constant function as one literal: a variable's own name when it
+    // is one, else the signal of its BDD's root.
+    literal signal_of(const bdd& f)
+    {
+        if (manager_.Bdd_is_var(f) || manager_.Bdd_is_negvar(f))
+            return {var_name(f), manager_.Bdd_is_var(f) != 0};
         const bool complemented = f.link_type() != 1;
-        return {{{node_signal(complemented ? manager_.Bdd_not(f) : f), !complemented}}};
+        return {node_signal(complemented ? manager_.Bdd_not(f) : f), !complemented};
     }
 
     bool paths(const bdd& f, cube& path, std::vector<cube>& rows, int& budget)
@@ -406,10 +413,8 @@ private:
             if (manager_.Bdd_is_zero_tautologic(child))
                 continue;
             cube row{{var_name(g), branch}};
-            if (!manager_.Bdd_is_one_tautologic(child)) {
-                const bool complemented = child.link_type() != 1;
-                row.push_back({node_signal(complemented ? manager_.Bdd_not(child) : child), !complemented});
-            }
+            if (!manager_.Bdd_is_one_tautologic(child))
+                row.push_back(signal_of(child));
             rows.push_back(std::move(row));
         }
         std::string name = "bdd@" + std::to_string(node_names_.size());
