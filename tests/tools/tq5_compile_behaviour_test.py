@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
 """tq5-compile judged by its behaviour, through tq5-run's traces.
 
-  tq5_compile_test.py examples TQ5_COMPILE TQ5_RUN EXAMPLES
+  tq5_compile_behaviour_test.py examples TQ5_COMPILE TQ5_RUN EXAMPLES
       the bundled examples compiled anew run exactly like their bundled
       automata (every input sequence of length 3, and 10,000 random
       reactions); the examples written for the compiler give their traces
       derived by hand, with the compiled and with the committed automaton.
-  tq5_compile_test.py rules TQ5_COMPILE TQ5_RUN GEN_CHART EXAMPLES
+  tq5_compile_behaviour_test.py rules TQ5_COMPILE TQ5_RUN GEN_CHART EXAMPLES
       every example and 50 generated charts, compiled, run side by side with
       grafcet_rules.py (an independent reading of the evolution rules): the
       same steps and outputs on every reaction of random stimuli."""
@@ -298,8 +298,10 @@ def rules(tq5_compile, tq5_run, gen_chart, examples_dir, work):
             f.write(rich_chart(rng, index))
         chart = read_chart(base + ".gt")
         if compile_chart(tq5_compile, base + ".gt", os.path.join(work, "compiled")) is not None:
-            side_by_side("rich chart %d (%s)" % (index, base + ".gt"), tq5_run,
-                         os.path.join(work, "compiled", "rich%d" % index), chart, random_stimuli(chart, 300, rng))
+            if side_by_side("rich chart %d" % index, tq5_run, os.path.join(work, "compiled", "rich%d" % index),
+                            chart, random_stimuli(chart, 300, rng)) is None:
+                with open(base + ".gt") as f:
+                    print(f.read())
 
 
 def main(argv):
@@ -311,7 +313,7 @@ def main(argv):
             os.makedirs(os.path.join(work, "compiled"))
             rules(argv[2], argv[3], argv[4], argv[5], work)
         else:
-            sys.exit("usage: tq5_compile_test.py examples|rules ...")
+            sys.exit("usage: tq5_compile_behaviour_test.py examples|rules ...")
     print("%d failure(s)" % len(failures))
     return 1 if failures else 0
 
