@@ -58,6 +58,9 @@ class Expression:
 
     def __init__(self, text, names):
         self.text = text.strip(" \t")
+        prefix = re.match(r"<\s*([0-9]+)\s*>", self.text)
+        if prefix and int(prefix.group(1)) > 0:
+            self.text = self.text[prefix.end():]  # all firable transitions fire: a priority changes nothing
         if not self.text:
             raise ChartError("empty expression")
         self.toks = tokens(self.text)

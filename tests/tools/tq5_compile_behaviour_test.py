@@ -14,6 +14,7 @@
 import itertools
 import os
 import random
+import re
 import shutil
 import subprocess
 import sys
@@ -233,7 +234,8 @@ def rich_chart(rng, index):
     """A small chart with what gen-chart never writes: steps numbered out of
     order, every step kind, source, sink and self-loop transitions, step
     variables, P actions, conditions, undriven outputs, an assertion."""
-    inputs = [(n, rng.choice(["event", "bool"])) for n in ["a", "b", "c", "d"][:rng.randint(2, 4)]]
+    large = 4 if index % 8 == 7 else 0  # parities: receptivities too large for a flat cover
+    inputs = [(n, rng.choice(["event", "bool"])) for n in "abcdefgh"[:rng.randint(2, 4) + large]]
     outputs = ["o%d" % k for k in range(rng.randint(1, 3))]
     count = rng.randint(2, 7)
     numbers = rng.sample(range(40), count)
@@ -256,13 +258,19 @@ def rich_chart(rng, index):
     # transitions bring joins, forks, sources, sinks and self-loops.
     arcs = [([k], sorted({(k + 1) % count, (k + rng.choice([1, 1, 1, 2])) % count})) for k in range(count)]
     for _ in range(rng.randint(1, count)):
-        arcs.append(tuple(sorted(rng.sample(range(count), rng.choice([0, 1, 1, 2]))) for _ in range(2)))
+        arcs.append(tuple(sorted(rng.choices(range(count), k=rng.choice([0, 1, 1, 2]))) for _ in range(2)))
     rng.shuffle(arcs)
     transitions = []
     for t, (number, (before, after)) in enumerate(zip(rng.sample(range(100), len(arcs)), arcs)):
         receptivity = random_expression(rng, names + [n for n, _ in inputs] * 2, rng.randint(0, 2))
+        if large and rng.random() < 0.5:
+            parity = [n for n, _ in inputs] + [rng.choice(names)]
+            rng.shuffle(parity)
+            receptivity = " xor ".join(parity) + " or " + receptivity
         if rng.random() < 0.1:
             receptivity = "  " + receptivity + " "
+        if rng.random() < 0.05:
+            receptivity = "<%d> %s" % (rng.randint(1, 3), receptivity)
         transitions.append('%d %d %d FR: %s TO: %s : "%s"' % (number, 6, 4 + 4 * t, step_list(before),
                                                             step_list(after), receptivity))
     text.append(",\n".join(transitions))
@@ -270,6 +278,19 @@ def rich_chart(rng, index):
     assertion = '"not (%s and %s)"' % (inputs[0][0], inputs[1][0]) if rng.random() < 0.3 else ""
     text.append("Assertion: %s EndAssertion:" % assertion)
     return "\n".join(text) + "\n"
+
+
+def has_intermediate_signals(blif, chart):
+    """True when a cover defines a signal that is neither a step's, a
+    transition's nor an output: the compiler split a large function."""
+    known = set(chart.outputs)
+    with open(blif) as f:
+        for line in f:
+            if line.startswith(".names"):
+                name = line.split()[-1]
+                if name not in known and not re.fullmatch(r"(N|X|T|EXPORTED_ZX)[0-9]+", name):
+                    return True
+    return False
 
 
 def rules(tq5_compile, tq5_run, gen_chart, examples_dir, work):
@@ -292,16 +313,20 @@ def rules(tq5_compile, tq5_run, gen_chart, examples_dir, work):
         played = side_by_side(label, tq5_run, compiled, chart, random_stimuli(chart, 400, rng))
         if played and steps > 1 and len({frozenset(s) for _, s, _, _ in played}) < 2:
             fail(label + ": the run never changes the active steps")
+    intermediate = 0
     for index in range(40):
         base = os.path.join(work, "rich%d" % index)
         with open(base + ".gt", "w") as f:
             f.write(rich_chart(rng, index))
         chart = read_chart(base + ".gt")
         if compile_chart(tq5_compile, base + ".gt", os.path.join(work, "compiled")) is not None:
+            intermediate += has_intermediate_signals(os.path.join(work, "compiled", "rich%d.blif" % index), chart)
             if side_by_side("rich chart %d" % index, tq5_run, os.path.join(work, "compiled", "rich%d" % index),
                             chart, random_stimuli(chart, 300, rng)) is None:
                 with open(base + ".gt") as f:
                     print(f.read())
+    if intermediate == 0:
+        fail("no rich chart compiled into intermediate signals: the parities no longer reach that path")
 
 
 def main(argv):
