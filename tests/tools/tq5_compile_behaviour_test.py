@@ -232,7 +232,7 @@ def step_list(positions):
 
 def rich_chart(rng, index):
     """A small chart with what gen-chart never writes: steps numbered out of
-    order, every step kind, source, sink and self-loop transitions, step
+    order (some with leading zeros), every step kind, source, sink and self-loop transitions, step
     variables, P actions, conditions, undriven outputs, an assertion."""
     large = 4 if index % 8 == 7 else 0  # parities: receptivities too large for a flat cover
     inputs = [(n, rng.choice(["event", "bool"])) for n in "abcdefgh"[:rng.randint(2, 4) + large]]
@@ -251,7 +251,8 @@ def rich_chart(rng, index):
         for _ in range(rng.choice([0, 0, 1, 1, 2])):
             condition = rng.choice(["", "1", random_expression(rng, names, 1)])
             actions += ' %d "%s" : "%s"' % (rng.randrange(len(outputs)), rng.choice("NNPPS"), condition)
-        text.append("%s %d %d %d%s" % (kind, number, 3 + 6 * (k % 3), 2 + 4 * k,
+        written = rng.choice(["%d", "%d", "%03d"]) % number  # "007" names step 7
+        text.append("%s %s %d %d%s" % (kind, written, 3 + 6 * (k % 3), 2 + 4 * k,
                                        " Action:" + actions + " EndAction:" if actions else ""))
     text += ["EndStep:", "Transition:"]
     # A ring through every step keeps the chart moving; the extra
