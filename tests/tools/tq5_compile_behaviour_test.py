@@ -7,9 +7,10 @@
       reactions); the examples written for the compiler give their traces
       derived by hand, with the compiled and with the committed automaton.
   tq5_compile_behaviour_test.py rules TQ5_COMPILE TQ5_RUN GEN_CHART EXAMPLES
-      every example and 50 generated charts, compiled, run side by side with
-      grafcet_rules.py (an independent reading of the evolution rules): the
-      same steps and outputs on every reaction of random stimuli."""
+      every example, 50 gen-chart charts and 40 random charts written here,
+      compiled, run side by side with grafcet_rules.py (an independent
+      reading of the evolution rules): the same steps and outputs on every
+      reaction of random stimuli."""
 
 import itertools
 import os
@@ -20,6 +21,7 @@ import subprocess
 import sys
 import tempfile
 
+sys.dont_write_bytecode = True  # the test runs from the source tree: leave it clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import grafcet_rules  # noqa: E402
 
@@ -232,8 +234,9 @@ def step_list(positions):
 
 def rich_chart(rng, index):
     """A small chart with what gen-chart never writes: steps numbered out of
-    order (some with leading zeros), every step kind, source, sink and self-loop transitions, step
-    variables, P actions, conditions, undriven outputs, an assertion."""
+    order (some with leading zeros), every step kind, source, sink and
+    self-loop transitions, step variables, P actions, conditions, undriven
+    outputs, an assertion."""
     large = 4 if index % 8 == 7 else 0  # parities: receptivities too large for a flat cover
     inputs = [(n, rng.choice(["event", "bool"])) for n in "abcdefgh"[:rng.randint(2, 4) + large]]
     outputs = ["o%d" % k for k in range(rng.randint(1, 3))]
@@ -263,6 +266,7 @@ def rich_chart(rng, index):
     rng.shuffle(arcs)
     transitions = []
     for t, (number, (before, after)) in enumerate(zip(rng.sample(range(100), len(arcs)), arcs)):
+        # Inputs weigh more than step variables, or little would ever fire.
         receptivity = random_expression(rng, names + [n for n, _ in inputs] * 2, rng.randint(0, 2))
         if large and rng.random() < 0.5:
             parity = [n for n, _ in inputs] + [rng.choice(names)]
