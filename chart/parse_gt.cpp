@@ -127,7 +127,12 @@ std::unique_ptr<tpen_fichier> parse_gt_chart(const std::string& path)
         std::cerr << "FILE NOT FOUND !\n";
         return nullptr;
     }
-    gtFlexLexer scanner(&chart_file, &log);
+    return read_gt_chart(chart_file, log, path);
+}
+
+std::unique_ptr<tpen_fichier> read_gt_chart(std::istream& in, std::ostream& log, std::string_view path)
+{
+    gtFlexLexer scanner(&in, &log);
     class_gt_parser reader;
     reader.set_lexer(&scanner);
     if (reader.parse(log, 1) != 0) {

@@ -92,3 +92,6 @@ extern class_gt_parser* pgt_parser;
 // Null, with the reason on standard error, when the file cannot be opened or
 // is not a valid chart.
 std::unique_ptr<tpen_fichier> parse_gt_chart(const std::string& path);
+
+// The same from a stream: `path` only names the chart in the failure message.
+std::unique_ptr<tpen_fichier> read_gt_chart(std::istream& in, std::ostream& log, std::string_view path);

@@ -145,27 +145,20 @@ TEST(chart_compiler, the_small_chart_compiles_like_the_bundled_examples)
 
 TEST(chart_compiler, warns_and_still_compiles)
 {
-    const std::string chart = R"(Name: w
-Input: "a" : bool EndInput:
-Output: "lamp" : bool "horn" : bool EndOutput:
-Step:
-EIS: 4 2 1 Action: 0 "S" : "a" 1 "N" : "<3> a" EndAction:
-NS: 1 2 5
-NS: 2 2 9
-EndStep:
-Transition:
-7 2 3 FR: (0) TO: (1) : " <2> a ",
-8 2 7 FR: (1) TO: (0) : "1"
-EndTransition:
-Link: EndLinkTable:
-Assertion: EndAssertion:
-)";
+    std::string chart = small_chart;
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+             {"\"lamp\" : bool", "\"lamp\" : bool \"horn\" : bool"},
+             {"IS: 0 2 1 Action: 0 \"N\" : \"1\"", "EIS: 4 2 1 Action: 0 \"S\" : \"a\" 1 \"N\" : \"<3> a\""},
+             {"NS: 1 2 5", "NS: 1 2 5\nNS: 2 2 9"},
+             {"0 2 3 FR: (0) TO: (1) : \"a\"", "7 2 3 FR: (0) TO: (1) : \" <2> a \""},
+             {"1 2 7 FR: (1) TO: (0) : \"b\"", "8 2 7 FR: (1) TO: (0) : \"1\""}})
+        chart = replaced(chart, from, to);
     const compiled_chart c = compiled(chart);
     ASSERT_TRUE(c.ok);
     EXPECT_EQ(c.warnings, (std::vector<std::string>{
         "c.gt: warning: transition 7: priority <2> ignored: all firable transitions fire together",
         "c.gt: warning: step 4, action on output \"lamp\": qualifier \"S\" is compiled as N",
-        "c.gt: warning: step 4, action on output \"horn\": priority <3> ignored: all firable transitions fire together",
+        "c.gt: warning: step 4, action on output \"horn\": priority <3> ignored",
         "c.gt: warning: macro-steps, their expansions and encapsulated steps compile as ordinary steps "
         "(initial for EIS and SEIS): their hierarchy is not compiled",
         "c.gt: warning: step 2 cannot be reached from an initial step"}));
@@ -242,41 +235,71 @@ Assertion: EndAssertion:
               (std::vector<std::string>{"1001", "0111", "0101", "0101", "1001", "0110"}));
 }
 
-TEST(chart_compiler, an_or_of_twenty_ands_compiles_fast_into_a_small_file_that_computes_it)
+namespace {
+
+// Twenty pairs of inputs, one expression per pair, joined by one operator.
+struct wide_function {
+    const char* name;
+    const char* pair;  // over a and b
+    const char* join;
+    bool (*value)(const std::vector<std::pair<int, int>>& pairs);
+};
+
+const wide_function wide_functions[] = {
+    {"or of ands", "a and b", " or ",
+     [](const std::vector<std::pair<int, int>>& p) {
+         return std::any_of(p.begin(), p.end(), [](auto ab) { return ab.first && ab.second; });
+     }},
+    {"parity", "(a xor not b)", " xor ",
+     [](const std::vector<std::pair<int, int>>& p) {
+         bool odd = false;
+         for (const auto& [a, b] : p)
+             odd = odd != (a != !b);
+         return odd;
+     }},
+};
+
+}  // namespace
+
+TEST(chart_compiler, wide_expressions_compile_fast_into_small_files_that_compute_them)
 {
-    // A source transition enters step 1 whenever the OR holds; step 1 is left
-    // at once, so step 1's activity after each reaction is the OR itself.
-    std::string inputs, receptivity;
-    for (int k = 1; k <= 20; ++k) {
-        const std::string a = "a" + std::to_string(k), b = "b" + std::to_string(k);
-        inputs += " \"" + a + "\" : bool \"" + b + "\" : bool";
-        receptivity += (k == 1 ? "" : " or ") + a + " and " + b;
-    }
-    const std::string chart = "Name: wide\nInput:" + inputs + " EndInput:\nOutput: EndOutput:\nStep:\nIS: 0 2 1\n"
-                              "NS: 1 2 5\nEndStep:\nTransition:\n0 2 3 FR: TO: (1) : \"" + receptivity +
-                              "\",\n1 2 7 FR: (1) TO: : \"1\"\nEndTransition:\nLink: EndLinkTable:\nAssertion: EndAssertion:\n";
-    const auto start = std::chrono::steady_clock::now();
-    const compiled_chart c = compiled(chart);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    ASSERT_TRUE(c.ok);
-    EXPECT_LT(seconds, 0.2);
-    EXPECT_LT(c.blif.size(), 4000u) << c.blif;
-    std::mt19937 rng(3);
-    std::vector<std::map<std::string, int>> reactions;
-    std::vector<std::string> expected;
-    for (int r = 0; r < 300; ++r) {
-        std::map<std::string, int> in;
-        bool any = false;
+    for (const wide_function& w : wide_functions) {
+        SCOPED_TRACE(w.name);
+        // A source transition enters step 1 whenever the function holds; step 1
+        // is left at once, so its activity after each reaction is the function.
+        // Initial step 0 is never left: its action on o is the function too.
+        std::string inputs, text;
         for (int k = 1; k <= 20; ++k) {
-            const int a = rng() % 2, b = rng() % 16 == 0;
-            in["a" + std::to_string(k)] = a;
-            in["b" + std::to_string(k)] = b;
-            any = any || (a && b);
+            const std::string a = "a" + std::to_string(k), b = "b" + std::to_string(k);
+            inputs += " \"" + a + "\" : bool \"" + b + "\" : bool";
+            text += (k == 1 ? "" : w.join) + replaced(replaced(w.pair, "a", a), "b", b);
         }
-        reactions.push_back(in);
-        expected.push_back(any ? "1" : "0");
+        const std::string chart = "Name: wide\nInput:" + inputs + " EndInput:\nOutput: \"o\" : bool EndOutput:\n"
+                                  "Step:\nIS: 0 2 1 Action: 0 \"N\" : \"" + text + "\" EndAction:\nNS: 1 2 5\n"
+                                  "EndStep:\nTransition:\n0 2 3 FR: TO: (1) : \"" + text + "\",\n"
+                                  "1 2 7 FR: (1) TO: : \"1\"\nEndTransition:\nLink: EndLinkTable:\nAssertion: EndAssertion:\n";
+        const auto start = std::chrono::steady_clock::now();
+        const compiled_chart c = compiled(chart);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ASSERT_TRUE(c.ok);
+        EXPECT_LT(seconds, 0.5);
+        EXPECT_LT(c.blif.size(), 5000u) << c.blif;
+        std::mt19937 rng(3);
+        std::vector<std::map<std::string, int>> reactions;
+        std::vector<std::string> expected;
+        for (int r = 0; r < 300; ++r) {
+            std::map<std::string, int> in;
+            std::vector<std::pair<int, int>> pairs;
+            for (int k = 1; k <= 20; ++k) {
+                pairs.emplace_back(rng() % 2, rng() % 16 == 0);
+                in["a" + std::to_string(k)] = pairs.back().first;
+                in["b" + std::to_string(k)] = pairs.back().second;
+            }
+            reactions.push_back(in);
+            expected.push_back(w.value(pairs) ? "11" : "00");
+        }
+        EXPECT_EQ(run(c.blif, reactions, {"EXPORTED_ZX1", "o"}), expected);
+        EXPECT_NE(std::count(expected.begin(), expected.end(), "11"), 0);
+        EXPECT_NE(std::count(expected.begin(), expected.end(), "00"), 0);
     }
-    EXPECT_EQ(run(c.blif, reactions, {"EXPORTED_ZX1"}), expected);
-    EXPECT_NE(std::count(expected.begin(), expected.end(), "1"), 0);
-    EXPECT_NE(std::count(expected.begin(), expected.end(), "0"), 0);
 }

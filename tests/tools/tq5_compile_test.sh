@@ -69,6 +69,10 @@ grep -q '^tq5-compile: nothere.gt: the chart does not read$' missing.err || fail
 expect 1 unreadable "$compile" toggle -o no/such/folder/toggle.blif
 grep -q '^tq5-compile: cannot write no/such/folder/toggle.blif$' unreadable.err || fail "unwritable: $(cat unreadable.err)"
 
+mkdir folder.blif
+expect 1 folder "$compile" toggle -o folder.blif
+[ -d folder.blif ] || fail "folder: the folder in the output's place was removed"
+
 # Warnings: written unless --quiet; the automaton is written all the same.
 sed 's/^IS: 0/EIS: 0/' toggle.gt >macro.gt
 expect 0 warn "$compile" macro

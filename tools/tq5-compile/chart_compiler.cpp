@@ -236,8 +236,8 @@ private:
             return manager_.Bdd_zero();
         }
         if (e.priority != 0)
-            warning(what + ": priority <" + std::to_string(e.priority) +
-                    "> ignored: all firable transitions fire together");
+            warning(what + ": priority <" + std::to_string(e.priority) + "> ignored" +
+                    (empty_is_true ? "" : ": all firable transitions fire together"));
         return e.function;
     }
 
@@ -285,27 +285,46 @@ private:
 
     std::string automaton()
     {
-        std::string head = "# Chart " + chart_.nom_module + " compiled by tq5-compile: " +
+        std::string text = declarations();
+        text += "\n# transitions: T<t> fires when its upstream steps are active and its receptivity holds\n";
+        text += transitions();
+        text += "# steps: active after the reaction unless a transition leaving fires, or when one entering fires\n";
+        text += steps();
+        text += "# actions: N while the step is active, P when it has just become active\n";
+        text += outputs();
+        if (!nodes_.empty())
+            text += "# one signal per BDD node of the larger expressions\n" + nodes_;
+        return text + ".end\n";
+    }
+
+    std::string declarations() const
+    {
+        std::string text = "# Chart " + chart_.nom_module + " compiled by tq5-compile: " +
                            std::to_string(chart_.nbr_etapes()) + " steps, " +
                            std::to_string(chart_.table_transitions.size()) + " transitions.\n";
-        head += ".model " + (blif_name(chart_.nom_module) ? chart_.nom_module : "_" + chart_.nom_module) + "\n";
+        text += ".model " + (blif_name(chart_.nom_module) ? chart_.nom_module : "_" + chart_.nom_module) + "\n";
         if (chart_.nbr_inputs() != 0) {
-            head += ".inputs";
+            text += ".inputs";
             for (const gt_declaration_variables& d : chart_.table_inputs)
-                head += " " + d.nom();
-            head += "\n";
+                text += " " + d.nom();
+            text += "\n";
         }
         if (chart_.nbr_etapes() + chart_.nbr_outputs() != 0) {
-            head += ".outputs";
+            text += ".outputs";
             for (int s = 0; s < chart_.nbr_etapes(); ++s)
-                head += " EXPORTED_ZX" + step(s).nom;
+                text += " EXPORTED_ZX" + step(s).nom;
             for (const gt_declaration_variables& d : chart_.table_outputs)
-                head += " " + d.nom();
-            head += "\n";
+                text += " " + d.nom();
+            text += "\n";
         }
         for (int s = 0; s < chart_.nbr_etapes(); ++s)
-            head += ".latch " + n(s) + " " + x(s) + (is_initial(step(s).type) ? " 1\n" : " 0\n");
-        std::string body = "\n# transitions: T<t> fires when its upstream steps are active and its receptivity holds\n";
+            text += ".latch " + n(s) + " " + x(s) + (is_initial(step(s).type) ? " 1\n" : " 0\n");
+        return text;
+    }
+
+    std::string transitions()
+    {
+        std::string text;
         for (std::size_t k = 0; k < chart_.table_transitions.size(); ++k) {
             cube upstream;
             for (int s : chart_.table_transitions[k].pre)
@@ -313,26 +332,26 @@ private:
             std::vector<cube> rows;
             for (const cube& c : cubes_of(receptivities_[k]))
                 rows.push_back(upstream + c);
-            write_cover(body, t(static_cast<int>(k)), rows);
+            write_cover(text, t(static_cast<int>(k)), rows);
         }
-        body += "# steps: active after the reaction unless a transition leaving fires, or when one entering fires\n";
+        return text;
+    }
+
+    std::string steps() const
+    {
+        std::string text;
         for (int s = 0; s < chart_.nbr_etapes(); ++s) {
             std::vector<cube> rows{{{x(s), true}}};
             for (int k : step(s).post)
                 rows.front().push_back({t(k), false});
             for (int k : step(s).pre)
                 rows.push_back({{t(k), true}});
-            write_cover(body, n(s), rows);
+            write_cover(text, n(s), rows);
         }
-        body += "# exported activity: the steps active after the reaction\n";
+        text += "# exported activity: the steps active after the reaction\n";
         for (int s = 0; s < chart_.nbr_etapes(); ++s)
-            write_cover(body, "EXPORTED_ZX" + step(s).nom, {{{n(s), true}}});
-        body += "# actions: N while the step is active, P when it has just become active\n";
-        body += outputs();
-        std::string text = head + body;
-        if (!nodes_.empty())
-            text += "# one signal per BDD node of the larger expressions\n" + nodes_;
-        return text + ".end\n";
+            write_cover(text, "EXPORTED_ZX" + step(s).nom, {{{n(s), true}}});
+        return text;
     }
 
     std::string outputs()

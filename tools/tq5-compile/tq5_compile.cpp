@@ -88,7 +88,8 @@ bool write_whole(const std::string& path, const std::string& text)
 int failed(const options& o)
 {
     std::error_code ignored;
-    std::filesystem::remove(o.output, ignored);
+    if (std::filesystem::symlink_status(o.output, ignored).type() == std::filesystem::file_type::regular)
+        std::filesystem::remove(o.output, ignored);
     return 1;
 }
 
