@@ -7,7 +7,7 @@
       reactions); the examples written for the compiler give their traces
       derived by hand, with the compiled and with the committed automaton.
   tq5_compile_behaviour_test.py rules TQ5_COMPILE TQ5_RUN GEN_CHART EXAMPLES
-      every example, 50 gen-chart charts and 40 random charts written here,
+      every chart of EXAMPLES, 50 gen-chart charts and 40 random charts written here,
       compiled, run side by side with grafcet_rules.py (an independent
       reading of the evolution rules): the same steps and outputs on every
       reaction of random stimuli."""
@@ -300,7 +300,10 @@ def has_intermediate_signals(blif, chart):
 
 def rules(tq5_compile, tq5_run, gen_chart, examples_dir, work):
     rng = random.Random(1717)
-    for name in BUNDLED + WRITTEN:
+    names = sorted(f[:-3] for f in os.listdir(examples_dir) if f.endswith(".gt"))
+    if not set(BUNDLED + WRITTEN) <= set(names):
+        fail("examples missing from %s: %s" % (examples_dir, sorted(set(BUNDLED + WRITTEN) - set(names))))
+    for name in names:
         source = os.path.join(examples_dir, name + ".gt")
         chart = read_chart(source)
         base = compile_chart(tq5_compile, source, work)
