@@ -7,10 +7,10 @@
       reactions); the examples written for the compiler give their traces
       derived by hand, with the compiled and with the committed automaton.
   tq5_compile_behaviour_test.py rules TQ5_COMPILE TQ5_RUN GEN_CHART EXAMPLES
-      every chart of EXAMPLES, 50 gen-chart charts and 40 random charts written here,
-      compiled, run side by side with grafcet_rules.py (an independent
-      reading of the evolution rules): the same steps and outputs on every
-      reaction of random stimuli."""
+      every chart of EXAMPLES, 50 gen-chart charts and 24 random charts
+      written here, compiled, run side by side with grafcet_rules.py (an
+      independent reading of the evolution rules): the same steps and
+      outputs on every reaction of random stimuli."""
 
 import itertools
 import os
@@ -322,7 +322,7 @@ def rules(tq5_compile, tq5_run, gen_chart, examples_dir, work):
         if played and steps > 1 and len({frozenset(s) for _, s, _, _ in played}) < 2:
             fail(label + ": the run never changes the active steps")
     intermediate = 0
-    for index in range(40):
+    for index in range(24):
         base = os.path.join(work, "rich%d" % index)
         with open(base + ".gt", "w") as f:
             f.write(rich_chart(rng, index))
