@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <random>
 
@@ -29,7 +31,9 @@ Assertion: EndAssertion:
 std::string scratch(const std::string& tag)
 {
     const testing::TestInfo* t = testing::UnitTest::GetInstance()->current_test_info();
-    return (std::filesystem::temp_directory_path() / ("tq5_" + std::string(t->name()) + tag)).string();
+    // The process number keeps apart the same test run from two checkouts at once.
+    return (std::filesystem::temp_directory_path() /
+            ("tq5_" + std::string(t->name()) + "_" + std::to_string(getpid()) + tag)).string();
 }
 
 // Reads `text` as a chart file and compiles it.
@@ -176,7 +180,9 @@ std::vector<std::string> run(const std::string& blif, const std::vector<std::map
                              const std::vector<std::string>& watched)
 {
     testing::internal::CaptureStderr();
-    blif_read r(blif_file(blif));
+    const std::string path = scratch(".blif");
+    std::ofstream(path, std::ios::binary) << blif;
+    blif_read r(path);
     std::vector<std::string> trace;
     if (r.code == 0) {
         b_automaton& a = *r.automaton();
