@@ -75,6 +75,7 @@ struct tpe_transition {
     std::string receptivite;
     std::vector<int> liste_etapes_p;  // after "FR:", duplicates kept
     std::vector<int> liste_etapes_s;  // after "TO:"
+    friend bool operator==(const tpe_transition&, const tpe_transition&) = default;
 };
 
 class tpen_fichier {
@@ -82,6 +83,7 @@ public:
     tpen_fichier() = default;
     tpen_fichier(std::string name, std::vector<gt_declaration_variables> inputs,
                  std::vector<gt_declaration_variables> outputs);
+    friend bool operator==(const tpen_fichier&, const tpen_fichier&) = default;
 
     int nbr_inputs() const { return static_cast<int>(table_inputs.size()); }
     std::string nom_input(int i) const;
@@ -114,5 +116,4 @@ public:
     std::vector<tpen_transition> table_transitions;
     std::vector<lien_graphique> table_liens;
     std::vector<std::string> table_assertions_textuelle;
-    friend bool operator==(const tpen_fichier&, const tpen_fichier&) = default;
 };
