@@ -98,12 +98,14 @@ private:
     bool is_step(int v) const { return v < steps(); }
     const tpen_etape& step(int v) const { return chart_.table_etapes[static_cast<std::size_t>(v)]; }
     tpen_transition& transition(int v) { return chart_.table_transitions[static_cast<std::size_t>(v - steps())]; }
+    const tpen_transition& transition(int v) const { return chart_.table_transitions[static_cast<std::size_t>(v - steps())]; }
     std::vector<int> roots() const;
     void explore();
     void assign_rows();
     void assign_lines();
     void assign_columns();
     void place_beside_existing();
+    std::map<int, long> element_edges() const;
     void route_loops();
     void shift_right();
     layout_result write_back();
@@ -123,6 +125,7 @@ private:
     std::set<std::pair<int, int>> covered_;  // (step, transition) drawn by some link
     std::vector<std::pair<int, std::vector<int>>> conv_, div_;  // links to add, by transition
     std::map<std::pair<int, int>, long> loop_x_;  // (kind 0 into a step from above, 1 out below; step) -> column
+    std::map<int, long> loop_row_;  // transition -> the row its loops leave it along, in link units
     bool full_ = true;
 };
 
@@ -360,6 +363,33 @@ long layout::div_junction(int t, const std::vector<int>& to) const
     return j;
 }
 
+// For each row, the left edge of the leftmost element or double bar drawn on it.
+std::map<int, long> layout::element_edges() const
+{
+    std::map<int, long> edges;
+    const auto note = [&](int row, long edge) {
+        const auto [it, fresh] = edges.try_emplace(row, edge);
+        if (!fresh)
+            it->second = std::min(it->second, edge);
+    };
+    for (const node& d : nodes_)
+        for (int r = d.row - d.top; r <= d.row + d.below; ++r)
+            note(r, d.x - d.left);
+    const auto bar = [&](int t, const std::set<int>& steps, int row) {
+        long edge = X(t);
+        for (int s : steps)
+            edge = std::min(edge, X(s));
+        note(row, edge - cell / 2 - line_room);
+    };
+    for (int t = steps(); t < static_cast<int>(nodes_.size()); ++t) {
+        if (transition(t).pre.size() > 1)
+            bar(t, transition(t).pre, nodes_[t].row - 1);
+        if (transition(t).post.size() > 1)
+            bar(t, transition(t).post, nodes_[t].row + 1);
+    }
+    return edges;
+}
+
 // Loops go up (or down) a column of their own on the left of everything
 // in the rows they span; loops into the same step share one, and a wider
 // loop goes further out.
@@ -378,6 +408,15 @@ void layout::route_loops()
         if (!to.empty())
             div_.push_back({t, to});
     }
+    // A loop leaves its transition along the first row below its junction
+    // where nothing is drawn left of it, so it crosses only lines.
+    const std::map<int, long> edges = element_edges();
+    for (const auto& [t, to] : div_) {
+        long row = round_up(div_junction(t, to), cell) / cell;
+        for (auto it = edges.find(static_cast<int>(row)); it != edges.end() && it->first == row && it->second < X(t); ++it)
+            ++row;
+        loop_row_[t] = std::max(div_junction(t, to), cell * row);
+    }
     std::map<std::pair<int, int>, std::pair<long, long>> spans;  // loop -> first and last row
     const auto span = [&](int kind, int s, long a, long b) {
         const int r0 = static_cast<int>(round_down(std::min(a, b), cell) / cell);
@@ -393,7 +432,7 @@ void layout::route_loops()
     for (const auto& [t, to] : div_)
         for (int s : to)
             if (Y(s) <= Y(t))
-                span(0, s, step_top(s), div_junction(t, to));
+                span(0, s, step_top(s), loop_row_.at(t));
     if (spans.empty())
         return;
     std::map<int, long> leftmost;
@@ -469,8 +508,12 @@ lien_graphique layout::divergence(int t, const std::vector<int>& to) const
             elems.push_back(sub_link(lien_graphique_elem::to_step, s, {X(s), j, X(s), Y(s)}));
             continue;
         }
-        const long x = loop_x_.at({0, s}), a = step_top(s);
-        elems.push_back(sub_link(lien_graphique_elem::to_step, s, {X(t), j, x, j, x, a, X(s), a, X(s), Y(s)}));
+        const long x = loop_x_.at({0, s}), a = step_top(s), down = loop_row_.at(t);
+        std::vector<long> line{X(t), j};
+        if (down != j)
+            line.insert(line.end(), {X(t), down});
+        line.insert(line.end(), {x, down, x, a, X(s), a, X(s), Y(s)});
+        elems.push_back(sub_link(lien_graphique_elem::to_step, s, std::move(line)));
     }
     return lien_graphique(0, std::move(elems));
 }
