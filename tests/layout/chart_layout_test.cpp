@@ -96,6 +96,8 @@ TEST(chart_layout, examples_and_hand_written_charts_lay_out_cleanly)
         laid_out(*load(examples_dir + "/" + name + ".gt"), name);
     for (const char* name : {"nested", "loops", "actions"})
         laid_out(*load(data_dir + "/" + name + ".gt"), name);
+    // Its second loop leaves a branch on the right, below the first branch's last transition.
+    laid_out(*load(TQ5_DOCS_DIR "/drill.gt"), "drill");
 }
 
 TEST(chart_layout, generated_charts_lay_out_cleanly)
