@@ -1,5 +1,7 @@
 #include "gt_writer.h"
 
+#include "Stringpp.h"
+
 #include <stdexcept>
 #include <string_view>
 
@@ -31,21 +33,11 @@ void put_number(std::string& out, long value, const std::string& what)
     out.append(std::to_string(value));
 }
 
-bool all_digits(std::string_view text)
-{
-    if (text.empty())
-        return false;
-    for (char c : text)
-        if (c < '0' || c > '9')
-            return false;
-    return true;
-}
-
 // A word the scanner reads as WORD, not as a number or another token.
 void check_module_name(std::string_view name)
 {
     static const std::string_view tokens[] = {"or", "OR", "and", "AND", "not", "NOT", "pre", "PRE", "bool", "event"};
-    bool word = !name.empty() && !all_digits(name);
+    bool word = !name.empty() && !checkuint(std::string(name));
     for (char c : name)
         word = word && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_');
     for (std::string_view t : tokens)
@@ -73,7 +65,7 @@ void put_step(std::string& out, const tpen_etape& e, std::size_t index)
     const std::string what = "step " + std::to_string(index);
     if (e.type < tpen_etape::IS || e.type > tpen_etape::SEIS)
         refuse(what + ": type code " + std::to_string(e.type));
-    if (!all_digits(e.nom) || (e.nom.size() > 1 && e.nom[0] == '0'))
+    if (!checkuint(e.nom) || (e.nom.size() > 1 && e.nom[0] == '0'))
         refuse(what + ": name \"" + e.nom + "\" is not a number");
     out.append(keywords[e.type - 1]).append(" ").append(e.nom).append(" ");
     put_number(out, e.x, what);

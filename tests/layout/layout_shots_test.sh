@@ -18,15 +18,12 @@ for chart in "$@"; do
         continue
     fi
     read -r x y < <(sed -n 's/^IS: [0-9]* \([0-9]*\) \([0-9]*\).*/\1 \2/p' "$name.gt" | head -n 1)
-    "$viewer" "$name.gt" 30 >/dev/null 2>&1 &
-    pid=$!
-    w=$(x_wait_window "^view-chart: $name.gt\$") || true
-    if [ -z "$w" ]; then
+    if ! x_launch "^view-chart: $name.gt\$" "$viewer" "$name.gt" 30; then
         echo "FAIL $name: no window"
         failures=$((failures + 1))
-        kill $pid
         continue
     fi
+    pid=$x_pid w=$x_win
     sleep 0.3
     x_shot "$shots/layout-$name.png" "$w"
     # The sheet starts 60 pixels down; the square is 30 wide around the centre.
