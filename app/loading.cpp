@@ -1,9 +1,11 @@
 #include "loading.h"
 
+#include "mapped_log.h"
 #include "message_sink.h"
-#include "reaction.h"
+#include "parse_gt.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 
 [[noreturn]] static void give_up(const std::string& message)
@@ -12,34 +14,22 @@
     std::exit(1);
 }
 
-std::unique_ptr<visugrafcet> load_chart(const std::string& chart_file)
+std::unique_ptr<tpen_fichier> load_chart(const std::string& chart_file)
 {
-    std::unique_ptr<visugrafcet> chart = parse_visugrafcet(chart_file);
+    std::unique_ptr<tpen_fichier> chart = parse_gt_chart(chart_file);
     if (!chart)
         give_up("file " + chart_file + " not found ! \n or unreadable ...");
     return chart;
 }
 
-std::vector<chart_input> chart_inputs(const tpen_fichier& chart, const b_automaton& automaton)
+std::unique_ptr<b_automaton> load_automaton(const std::string& automaton_file, const std::string& log_file)
 {
-    std::vector<chart_input> inputs;
-    for (int i = 0; i < chart.nbr_inputs(); ++i) {
-        const std::string name = chart.nom_input(i);
-        inputs.push_back({name, chart.type_input(i) == "event", input_position(automaton, name)});
-    }
-    return inputs;
-}
-
-loaded_automaton::loaded_automaton(const std::string& automaton_file, const std::string& log_file)
-    : in_(automaton_file, std::ios::binary), log_(log_file)
-{
-    if (!in_)
+    tq5::mapped_log log(log_file);
+    if (!std::ifstream(automaton_file))
         give_up("file " + automaton_file + " not found !");
-    lexer_ = std::make_unique<blifFlexLexer>(&in_, &log_);
-    reader_.set_lexer(lexer_.get());
-    reader_.preparse(automaton_file.c_str());
-    lexer_->yyrestart(&in_);
-    if (reader_.parse(log_, 1) != 0)
+    std::unique_ptr<b_automaton> automaton = read_blif(automaton_file, log);
+    if (!automaton)
         give_up("parse error in file " + automaton_file);
     std::cerr << "second parsing reussi \n";
+    return automaton;
 }

@@ -2,6 +2,7 @@
 
 #include "message_sink.h"
 #include "parse_blif.tab.h"
+#include "trace_line.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,16 +13,9 @@ class_blif_parser* pblif_parser = nullptr;
 
 int blifparse();
 
-// A message the user must see before the program stops or the file is refused.
-static void report(const std::string& message)
-{
-    std::cerr << message << '\n';
-    tq5::report_alert(message);
-}
-
 [[noreturn]] static void malformed(const std::string& what)
 {
-    report("error in blif definition about \"" + what + "\" variable");
+    tq5::report_error_alert("error in blif definition about \"" + what + "\" variable");
     std::exit(1);
 }
 
@@ -136,7 +130,7 @@ void collect_names(std::istream& in, first_pass_names& n)
 
 void found(const char* problem, const std::string& name)
 {
-    report(std::string("PARSING ERROR: ") + problem + "\n --> Found Signal: \"" + name + "\"");
+    tq5::report_error_alert(std::string("PARSING ERROR: ") + problem + "\n --> Found Signal: \"" + name + "\"");
 }
 
 }
@@ -245,10 +239,10 @@ int class_blif_parser::next_token(long& value)
     return token;
 }
 
-void class_blif_parser::trace(const char* numbers, const std::string& text)
+void class_blif_parser::trace(int a, int b, std::string_view text)
 {
     if (debug_level_ == 1)
-        *trace_ << numbers << " --> " << text << '\n';
+        tq5::write_trace_line(*trace_, a, b, text);
 }
 
 long class_blif_parser::keep_text(const std::string& text)
@@ -280,7 +274,7 @@ void class_blif_parser::latch(long current_name, bool initial_one)
     const std::string& name = text(current_name);
     const long index = declaration_->ident_associe(name);
     if (index < 0 || static_cast<std::size_t>(index) >= initial_values_.size()) {
-        report("error in blif definition about latch \"" + name + "\": not a latch current variable");
+        tq5::report_error_alert("error in blif definition about latch \"" + name + "\": not a latch current variable");
         std::exit(1);
     }
     initial_values_[static_cast<std::size_t>(index)] = initial_one ? 1 : 0;
@@ -314,6 +308,21 @@ void class_blif_parser::finish()
 // is the OR of their cubes. Rows whose output value is 0 form the OFF-set:
 // the function is the complement of the OR of their cubes. A cover may not
 // mix the two, nor hold a row longer than its names.
+std::unique_ptr<b_automaton> read_blif(std::string_view path, std::ostream& log)
+{
+    const std::string file(path);
+    std::ifstream in(file, std::ios::binary);
+    lex_blif_newline_mode = 0;
+    blifFlexLexer lexer(&in, &log);
+    class_blif_parser reader;
+    reader.set_lexer(&lexer);
+    reader.preparse(file.c_str());
+    lexer.yyrestart(&in);
+    if (reader.parse(log, 1) != 0)
+        return nullptr;
+    return reader.take_automaton();
+}
+
 void class_equation_blif::bddexpression_convert(b_autom_dec& declaration) const
 {
     bddpp_manager& m = *declaration.manager_associe();

@@ -1,14 +1,5 @@
 #include "reaction.h"
 
-int input_position(const b_automaton& automaton, const std::string& name)
-{
-    int found = -1;
-    for (int j = 0; j < automaton.nb_inputs(); ++j)
-        if (automaton.nom_input(j) == name)
-            found = j;
-    return found;
-}
-
 reaction::reaction(b_automaton& automaton)
     : automaton_(automaton), inputs_at_(2 * automaton.nb_state_vars()),
       outputs_at_(2 * automaton.nb_state_vars() + automaton.nb_inputs())

@@ -7,9 +7,6 @@
 #include <string>
 #include <vector>
 
-// Position of `name` among the automaton's inputs (the last one when several match), or -1.
-int input_position(const b_automaton& automaton, const std::string& name);
-
 class reaction {
 public:
     enum outcome { evaluated, refused, failed };

@@ -1,5 +1,7 @@
 #include "parse_gt.h"
 
+#include "trace_line.h"
+
 #include "mapped_log.h"
 #include "parse_gt.tab.h"
 
@@ -14,10 +16,7 @@ int gtparse();
 
 void gt_debuger_law(int a, int b, std::string_view text, std::ostream& log)
 {
-    log << a;
-    if (b != 1)
-        log << ',' << b;
-    log << " --> " << text << '\n';
+    tq5::write_trace_line(log, a, b, text);
     log.flush();
 }
 
