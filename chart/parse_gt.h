@@ -48,7 +48,7 @@ public:
     void trace(int a, int b, std::string_view text);
     const std::string& token_text() const { return token_text_; }
     std::string unquoted_text() const;
-    long qualifier_code() const;
+    long qualifier_code();
     void number_out_of_range() const;
     void create_chart(std::string name, std::vector<gt_declaration_variables> inputs,
                       std::vector<gt_declaration_variables> outputs);
@@ -92,3 +92,6 @@ extern class_gt_parser* pgt_parser;
 // Null, with the reason on standard error, when the file cannot be opened or
 // is not a valid chart.
 std::unique_ptr<tpen_fichier> parse_gt_chart(const std::string& path);
+
+// The same from a stream: `path` only names the chart in the failure message.
+std::unique_ptr<tpen_fichier> read_gt_chart(std::istream& in, std::ostream& log, std::string_view path);
