@@ -59,7 +59,18 @@ void put_declarations(std::string& out, const std::vector<gt_declaration_variabl
     }
 }
 
-void put_step(std::string& out, const tpen_etape& e, std::size_t index)
+// The qualifier as written (a letter other than N or P reads back as N, with
+// the reader's warning again), when the chart still has it.
+std::string qualifier_letters(const tpen_action& a, const std::string* written, const std::string& what)
+{
+    if (written != nullptr && a.qualificatif == (*written == "P" ? 4 : 1))
+        return *written;
+    if (a.qualificatif != 1 && a.qualificatif != 4)
+        refuse(what + ": qualifier " + a.convert_qualificatif() + " reads back as N");
+    return a.convert_qualificatif();
+}
+
+void put_step(std::string& out, const tpen_etape& e, std::size_t index, const std::string*& written)
 {
     static const char* const keywords[] = {"IS:", "NS:", "MS:", "BMS:", "EMS:", "ES:", "EIS:", "SES:", "SEIS:"};
     const std::string what = "step " + std::to_string(index);
@@ -74,12 +85,13 @@ void put_step(std::string& out, const tpen_etape& e, std::size_t index)
     if (!e.actions.empty()) {
         out.append(" Action:");
         for (const tpen_action& a : e.actions) {
-            if (a.qualificatif != 1 && a.qualificatif != 4)
-                refuse(what + ": qualifier " + a.convert_qualificatif() + " reads back as N");
+            const std::string letters = qualifier_letters(a, written, what);
+            if (written != nullptr)
+                ++written;
             out.append(" ");
             put_number(out, a.ident_output, what + " action output");
             out.append(" ");
-            put_string(out, a.convert_qualificatif(), what);
+            put_string(out, letters, what);
             out.append(" : ");
             put_string(out, a.condition, what + " action condition");
         }
@@ -88,7 +100,7 @@ void put_step(std::string& out, const tpen_etape& e, std::size_t index)
     out.append("\n");
 }
 
-void put_step_list(std::string& out, const char* keyword, const std::set<int>& steps)
+template <class Steps> void put_step_list(std::string& out, const char* keyword, const Steps& steps, const std::string& what)
 {
     out.append(" ").append(keyword);
     if (steps.empty())
@@ -96,22 +108,32 @@ void put_step_list(std::string& out, const char* keyword, const std::set<int>& s
     out.append(" (");
     const char* separator = "";
     for (int s : steps) {
-        out.append(separator).append(std::to_string(s));
+        out.append(separator);
+        put_number(out, s, what);
         separator = ", ";
     }
     out.append(")");
 }
 
-void put_transition(std::string& out, const tpen_transition& t, std::size_t index)
+// The step lists as written, duplicates and indices out of range included,
+// when the chart still has them; otherwise the sets they gave.
+void put_transition(std::string& out, const tpen_fichier& chart, std::size_t index)
 {
+    const tpen_transition& t = chart.table_transitions[index];
+    const bool as_read = chart.table_transitions_lues.size() == chart.table_transitions.size();
     const std::string what = "transition " + std::to_string(index);
     put_number(out, t.numero, what);
     out.append(" ");
     put_number(out, t.x, what);
     out.append(" ");
     put_number(out, t.y, what);
-    put_step_list(out, "FR:", t.pre);
-    put_step_list(out, "TO:", t.post);
+    if (as_read) {
+        put_step_list(out, "FR:", chart.table_transitions_lues[index].liste_etapes_p, what);
+        put_step_list(out, "TO:", chart.table_transitions_lues[index].liste_etapes_s, what);
+    } else {
+        put_step_list(out, "FR:", t.pre, what);
+        put_step_list(out, "TO:", t.post, what);
+    }
     out.append(" : ");
     put_string(out, t.receptivite, what + " receptivity");
 }
@@ -148,11 +170,16 @@ std::string write_gt(const tpen_fichier& chart)
     out.append(" EndInput:\nOutput:");
     put_declarations(out, chart.table_outputs, "output");
     out.append(" EndOutput:\nStep:\n");
+    std::size_t actions = 0;
+    for (const tpen_etape& e : chart.table_etapes)
+        actions += e.actions.size();
+    const std::string* written =
+        actions > 0 && chart.table_qualificatifs_ecrits.size() == actions ? chart.table_qualificatifs_ecrits.data() : nullptr;
     for (std::size_t i = 0; i < chart.table_etapes.size(); ++i)
-        put_step(out, chart.table_etapes[i], i);
+        put_step(out, chart.table_etapes[i], i, written);
     out.append("EndStep:\nTransition:\n");
     for (std::size_t i = 0; i < chart.table_transitions.size(); ++i) {
-        put_transition(out, chart.table_transitions[i], i);
+        put_transition(out, chart, i);
         out.append(i + 1 < chart.table_transitions.size() ? ",\n" : "\n");
     }
     out.append("EndTransition:\nLink:\n");

@@ -45,6 +45,7 @@ tpen_fichier every_construct()
                   lien_graphique(0, {sub(1, 0, {60, 100, 60, 80}), sub(0, 1, {40, 100, 40, 120}),
                                      sub(0, 2, {80, 100, 80, 110, 10, 110, 10, 0, 80, 0, 80, 160})})},
                  {"not (a and b)", "a or b"});
+    c.table_qualificatifs_ecrits = {"N", "P", "N", "P"};
     return c;
 }
 
@@ -56,9 +57,24 @@ TEST(gt_writer, every_construct_reads_back_as_the_same_chart)
     expect_round_trip(tpen_fichier("empty", {}, {}), "empty");
 }
 
+TEST(gt_writer, step_lists_and_qualifiers_are_written_as_read)
+{
+    const read_result r = read_text("as_read", R"(Name: w Input: EndInput: Output: "x" : bool EndOutput: Step:
+        IS: 0 1 1 Action: 0 "S" : "1" 0 "P" : "1" EndAction: NS: 1 1 3 EndStep:
+        Transition: 0 1 2 FR: (0, 0, 9) TO: (1) : "1" EndTransition: Link: EndLinkTable: Assertion: EndAssertion:)");
+    ASSERT_NE(r.chart, nullptr) << r.errors;
+    const std::string text = write_gt(*r.chart);
+    EXPECT_NE(text.find("FR: (0, 0, 9) TO: (1)"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"(0 "S" : "1" 0 "P" : "1")"), std::string::npos) << text;
+    const read_result back = read_text("as_read_back", text);
+    ASSERT_NE(back.chart, nullptr) << back.errors;
+    EXPECT_TRUE(*back.chart == *r.chart);
+    EXPECT_EQ(back.errors, r.errors) << "the same warning for the same qualifier";
+}
+
 TEST(gt_writer, bundled_examples_read_back_as_the_same_chart)
 {
-    for (const char* name : {"toggle", "choice", "parallel"}) {
+    for (const char* name : {"toggle", "choice", "parallel", "door", "sorting", "pulse", "bypass"}) {
         const read_result r = read_file(examples_dir + "/" + name + ".gt");
         ASSERT_NE(r.chart, nullptr) << name;
         expect_round_trip(*r.chart, name);

@@ -92,7 +92,7 @@ const tpen_etape& step_named(const tpen_fichier& c, const std::string& name)
 
 TEST(chart_layout, examples_and_hand_written_charts_lay_out_cleanly)
 {
-    for (const char* name : {"toggle", "choice", "parallel"})
+    for (const char* name : {"toggle", "choice", "parallel", "door", "sorting", "pulse", "bypass"})
         laid_out(*load(examples_dir + "/" + name + ".gt"), name);
     for (const char* name : {"nested", "loops", "actions"})
         laid_out(*load(data_dir + "/" + name + ".gt"), name);

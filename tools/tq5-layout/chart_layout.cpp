@@ -532,6 +532,10 @@ layout_result layout::write_back()
         } else {
             transition(v).x = x;
             transition(v).y = y;
+            if (chart_.table_transitions_lues.size() == chart_.table_transitions.size()) {
+                chart_.table_transitions_lues[static_cast<std::size_t>(v - steps())].x = x;
+                chart_.table_transitions_lues[static_cast<std::size_t>(v - steps())].y = y;
+            }
             ++r.placed_transitions;
         }
     }
@@ -573,6 +577,8 @@ void forget_geometry(tpen_fichier& chart)
     for (tpen_etape& e : chart.table_etapes)
         e.x = e.y = 0;
     for (tpen_transition& t : chart.table_transitions)
+        t.x = t.y = 0;
+    for (tpe_transition& t : chart.table_transitions_lues)
         t.x = t.y = 0;
     chart.table_liens.clear();
 }
