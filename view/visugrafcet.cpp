@@ -59,7 +59,7 @@ visugrafcet::size visugrafcet::extent(int scale) const
         for (const tpen_action& a : e.actions) {
             if (a.condition != "1")
                 r = r == 0 ? 0 : r + 1;
-            const pix w = std::max((2 * s * static_cast<pix>(nom_output(a.ident_output).size())) / 5, 3 * s);
+            const pix w = view_output_box_width(s, nom_output(a.ident_output).size());
             reach((e.x + 1) * s + s / 2 + w, (e.y + r) * s - s / 2 + s);
             ++r;
         }
@@ -84,4 +84,24 @@ std::unique_ptr<visugrafcet> parse_visugrafcet(const std::string& path)
     if (!chart)
         return nullptr;
     return std::make_unique<visugrafcet>(*chart);
+}
+
+int view_text_size(int scale)
+{
+    if (scale <= 10)
+        return 0;
+    if (scale <= 15)
+        return 7;
+    if (scale <= 20)
+        return 9;
+    if (scale <= 30)
+        return 12;
+    if (scale <= 40)
+        return 14;
+    return 18;
+}
+
+long long view_output_box_width(long long scale, std::size_t name_bytes)
+{
+    return std::max((2 * scale * static_cast<long long>(name_bytes)) / 5, 3 * scale);
 }
