@@ -143,22 +143,25 @@ lowest_run() {  # lowest_run SHOT X HEX MIN
 
 # Scrolling to the end of a 1,000-step chart shows its last step, whole,
 # near the bottom of the sheet, at the smallest, the usual and the largest
-# scale. Column 3s - s/2 + 1 crosses only the squares of the steps in
-# column 3 (inside their outline: white); at scale 2, where a square is
-# all outline, column 5 crosses them (2 black rows) and single-row lines.
+# scale. Column xs - s/2 + 1 crosses only the squares of the steps in the
+# last step's column x (inside their outline: white); at scale 2, where a
+# square is all outline, column 2x - 1 crosses them (2 black rows) and
+# single-row lines.
 "$gen_chart" 1000 big >/dev/null
 if start big big; then
-    last_y=$(sed -n 's/.*NS: 999 3 \([0-9]*\).*/\1/p' big.gt)
-    [ "$last_y" = 3122 ] || fail "big: the generator put step 999 at row '${last_y}', the checks below expect 3122"
+    read -r last_x last_y <<<"$(sed -n 's/^[A-Z]*S: 999 \([0-9]*\) \([0-9]*\).*/\1 \2/p' big.gt)"
+    [ "${last_y:-}" = 3122 ] || fail "big: the generator put step 999 at row '${last_y:-}', the checks below expect 3122"
+    [ "$(sed -n 's/^IS: 0 \([0-9]*\) .*/\1/p' big.gt)" = "${last_x:-}" ] || fail "big: steps 0 and 999 not in one column"
+    inside=$((30 * last_x - 14))
     shot big-top
-    [ -n "$(lowest_run big-top 76 FF0000 28)" ] || fail "big: the initial step is not shown at the start"
+    [ -n "$(lowest_run big-top $inside FF0000 28)" ] || fail "big: the initial step is not shown at the start"
     zoom_keys=""
     for scale in 30 50 2; do
         case $scale in 50) zoom_keys="plus plus" ;; 2) zoom_keys=$(printf 'minus %.0s' 1 2 3 4 5 6 7 8 9) ;; esac
         [ -n "$zoom_keys" ] && x_key "$w" $zoom_keys
         x_key "$w" End
-        colour=FFFFFF column=$((3 * scale - scale / 2 + 1)) whole=$((scale - 2))
-        [ $scale = 2 ] && colour=000000 column=5 whole=2
+        colour=FFFFFF column=$((last_x * scale - scale / 2 + 1)) whole=$((scale - 2))
+        [ $scale = 2 ] && colour=000000 column=$((2 * last_x - 1)) whole=2
         ok=""
         for i in 1 2 3 4 5 6 7 8 9 10; do
             sleep 0.3
@@ -177,7 +180,7 @@ if start big big; then
     for i in 1 2 3 4 5 6 7 8 9 10; do
         sleep 0.3
         shot big-home
-        [ -n "$(lowest_run big-home 76 FF0000 28)" ] && { ok=1; break; }
+        [ -n "$(lowest_run big-home $inside FF0000 28)" ] && { ok=1; break; }
     done
     [ -n "$ok" ] || fail "big: Home does not bring the initial step back"
     xdotool mousemove --window "$w" 660 70 sleep 0.2 mousedown 1 mousemove --window "$w" 660 700 sleep 0.2 mouseup 1
@@ -185,8 +188,8 @@ if start big big; then
     for i in 1 2 3 4 5 6 7 8 9 10; do
         sleep 0.3
         shot big-slider
-        row=$(lowest_run big-slider 76 FFFFFF 28)
-        [ -n "$row" ] && [ "$row" -ge 510 ] && [ -z "$(lowest_run big-slider 76 FF0000 28)" ] && { ok=1; break; }
+        row=$(lowest_run big-slider $inside FFFFFF 28)
+        [ -n "$row" ] && [ "$row" -ge 510 ] && [ -z "$(lowest_run big-slider $inside FF0000 28)" ] && { ok=1; break; }
     done
     [ -n "$ok" ] || fail "big: the slider's end does not show the last step (lowest square ends at ${row:-none})"
     # One notch of the wheel over the sheet scrolls up by two cells.
@@ -195,9 +198,9 @@ if start big big; then
     for i in 1 2 3 4 5 6 7 8 9 10; do
         sleep 0.3
         shot big-wheel
-        [ "$(lowest_run big-wheel 76 FFFFFF 28)" = $((row + 60)) ] && { ok=1; break; }
+        [ "$(lowest_run big-wheel $inside FFFFFF 28)" = $((row + 60)) ] && { ok=1; break; }
     done
-    [ -n "$ok" ] || fail "big: a wheel notch moved the last step from $row to $(lowest_run big-wheel 76 FFFFFF 28)"
+    [ -n "$ok" ] || fail "big: a wheel notch moved the last step from $row to $(lowest_run big-wheel $inside FFFFFF 28)"
     quit big
 fi
 
