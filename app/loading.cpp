@@ -30,15 +30,25 @@ std::vector<chart_input> chart_inputs(const tpen_fichier& chart, const b_automat
     return inputs;
 }
 
-loaded_automaton::loaded_automaton(const std::string& automaton_file, const std::string& log_file)
-    : in_(automaton_file, std::ios::binary), log_(log_file)
+// A refused automaton file ends the program before any log is made for it.
+static std::string automaton_log(const tq5::input_file& in, const std::string& automaton_file,
+                                 const std::string& log_file)
 {
-    if (!in_)
+    if (in.what() == tq5::input_file::kind::refused)
+        give_up("file " + automaton_file + " " + in.refusal() + " !");
+    return tq5::log_path(in, automaton_file, log_file, "_tq5.log");
+}
+
+loaded_automaton::loaded_automaton(const std::string& automaton_file, const std::string& log_file)
+    : in_(automaton_file), log_(automaton_log(in_, automaton_file, log_file))
+{
+    if (in_.what() == tq5::input_file::kind::missing)
         give_up("file " + automaton_file + " not found !");
-    lexer_ = std::make_unique<blifFlexLexer>(&in_, &log_);
+    lexer_ = std::make_unique<blifFlexLexer>(&in_.stream(), &log_);
     reader_.set_lexer(lexer_.get());
-    reader_.preparse(automaton_file.c_str());
-    lexer_->yyrestart(&in_);
+    reader_.preparse(in_.stream());
+    in_.rewind();
+    lexer_->yyrestart(&in_.stream());
     if (reader_.parse(log_, 1) != 0)
         give_up("parse error in file " + automaton_file);
     std::cerr << "second parsing reussi \n";

@@ -3,6 +3,7 @@
 // and ends the program with status 1.
 #pragma once
 
+#include "input_file.h"
 #include "mapped_log.h"
 #include "parse_blif.h"
 #include "visugrafcet.h"
@@ -28,12 +29,13 @@ std::vector<chart_input> chart_inputs(const tpen_fichier& chart, const b_automat
 // The automaton with the reader, lexer and streams it lives with.
 class loaded_automaton {
 public:
-    // Reads `automaton_file`, its reader's trace going to `log_file` (created even when the automaton is missing).
+    // Reads `automaton_file`, its reader's trace going to `log_file` (created
+    // even when the automaton is missing; elsewhere when it is a pipe, see log_path).
     loaded_automaton(const std::string& automaton_file, const std::string& log_file);
     b_automaton& automaton() const { return *reader_.automaton(); }
 
 private:
-    std::ifstream in_;
+    tq5::input_file in_;
     tq5::mapped_log log_;
     class_blif_parser reader_;
     std::unique_ptr<blifFlexLexer> lexer_;

@@ -1,5 +1,6 @@
 #include "parse_blif.h"
 
+#include "input_file.h"
 #include "message_sink.h"
 #include "parse_blif.tab.h"
 
@@ -154,11 +155,14 @@ class_blif_parser::~class_blif_parser()
 
 int class_blif_parser::preparse(const char* file_name)
 {
+    std::ifstream in(file_name, std::ios::binary);
+    return preparse(in);
+}
+
+int class_blif_parser::preparse(std::istream& in)
+{
     first_pass_names n;
-    {
-        std::ifstream in(file_name, std::ios::binary);
-        collect_names(in, n);
-    }
+    collect_names(in, n);
     for (const std::string& s : n.currents)
         n.locals.erase(s);
     for (const std::string& s : n.nexts)
@@ -240,8 +244,13 @@ void class_blif_parser::start_second_pass()
 int class_blif_parser::next_token(long& value)
 {
     const int token = lexer_->yylex();
-    if (token == TOKEN_ident)
-        value = keep_text(lexer_->YYText());
+    if (token != TOKEN_ident)
+        return token;
+    if (static_cast<std::size_t>(lexer_->YYLeng()) > tq5::max_token_length) {
+        report(tq5::too_long_token());
+        return BLIFerror;  // refuses the file without a syntax error
+    }
+    value = keep_text(lexer_->YYText());
     return token;
 }
 

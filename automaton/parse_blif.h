@@ -45,6 +45,8 @@ public:
 
     void set_lexer(blifFlexLexer* lexer) { lexer_ = lexer; }
     int preparse(const char* file_name);
+    // The first pass over `in`, which the caller then rewinds for the second.
+    int preparse(std::istream& in);
     // 0 when the file was accepted, 1 after a syntax error, 2 when the parser stack is exhausted.
     int parse(std::ostream& trace, int debug_level);
     b_automaton* automaton() const { return automaton_.get(); }

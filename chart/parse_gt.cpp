@@ -1,11 +1,10 @@
 #include "parse_gt.h"
 
+#include "input_file.h"
 #include "mapped_log.h"
 #include "parse_gt.tab.h"
 
 #include <climits>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 
 class_gt_parser* pgt_parser = nullptr;
@@ -63,6 +62,11 @@ static long number_value(std::string_view digits)
 int class_gt_parser::next_token(long& value)
 {
     const int token = lexer_->yylex();
+    if ((token == NUMBER || token == WORD || token == STRING)
+        && static_cast<std::size_t>(lexer_->YYLeng()) > tq5::max_token_length) {
+        std::cerr << tq5::too_long_token() << '\n';
+        return GTerror;  // refuses the file without a syntax error
+    }
     token_text_.assign(lexer_->YYText(), static_cast<std::size_t>(lexer_->YYLeng()));
     value = token == NUMBER ? number_value(token_text_) : 0;
     return token;
@@ -115,18 +119,20 @@ long class_gt_parser::polyline(long x1, long y1, long x2, long y2, long rest)
 
 std::unique_ptr<tpen_fichier> parse_gt_chart(const std::string& path)
 {
-    std::error_code error;
-    std::ifstream chart_file;
-    if (!std::filesystem::is_directory(path, error))
-        chart_file.open(path, std::ios::binary);
-    tq5::mapped_log log(path + ".log");
+    tq5::input_file chart_file(path);
+    if (chart_file.what() == tq5::input_file::kind::refused) {
+        std::cerr << path << ' ' << chart_file.refusal() << '\n';
+        return nullptr;
+    }
+    const std::string log_file = tq5::log_path(chart_file, path, path + ".log", ".log");
+    tq5::mapped_log log(log_file);
     if (!log.is_open())
-        std::cerr << "cannot write trace file " << path << ".log\n";
-    if (!chart_file.is_open()) {
+        std::cerr << "cannot write trace file " << log_file << '\n';
+    if (chart_file.what() == tq5::input_file::kind::missing) {
         std::cerr << "FILE NOT FOUND !\n";
         return nullptr;
     }
-    gtFlexLexer scanner(&chart_file, &log);
+    gtFlexLexer scanner(&chart_file.stream(), &log);
     class_gt_parser reader;
     reader.set_lexer(&scanner);
     if (reader.parse(log, 1) != 0) {

@@ -72,6 +72,15 @@ stdin=''; expect_error no-stimuli 1 "cannot read stimuli file none.stim" toggle 
 stdin=''; expect_error usage 2 "usage: tq5-run" toggle --bogus
 stdin=$'a\n'; expect_error full-disk 1 "tq5-run: cannot write /dev/full" toggle --vcd /dev/full
 
+stdin=''; expect_error device 1 "file /dev/zero is neither a regular file nor a pipe !" --blif /dev/zero
+
+# A pipe is read once, into memory; its log goes to the current directory, and the run says where.
+printf 'a\n' | "$run" --blif <(cat toggle.blif) >piped.out 2>piped.err || fail "pipe: status $?"
+[ "$(cat piped.out)" = "0${tab}0${tab}
+1${tab}1${tab}lamp" ] || fail "pipe: trace $(cat piped.out)"
+piped_log=$(sed -n 's|^the log of /dev/fd/[0-9]* is \(.*\) in the current directory$|\1|p' piped.err)
+[ -n "$piped_log" ] && grep -q "definition finale" "$piped_log" || fail "pipe: no log named ($piped_log)"
+
 # The engine's diagnostics go to standard error unless --quiet.
 printf 'a\n' | "$run" toggle >loud.out 2>loud.err
 grep -q "APPEL methode evaluation_etat_suivant" loud.err || fail "diagnostics: none without --quiet"

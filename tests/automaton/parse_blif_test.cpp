@@ -1,10 +1,12 @@
 #include "blif_read.h"
+#include "input_file.h"
 #include "message_sink.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <iterator>
 #include <sstream>
 #include <random>
@@ -169,6 +171,24 @@ TEST(blif_reader, odd_but_accepted_files)
     };
     for (const std::string& text : cases)
         read_expecting(text, 0);
+}
+
+// Long names and comments are read in time linear in their length (a
+// scanner that rescans its token at each refill took 25 s for 4 MiB); a
+// name beyond the limit refuses the file with the reason.
+TEST(blif_reader, long_tokens_are_read_in_linear_time_or_refused)
+{
+    const std::string four_mib(4 << 20, 'x');
+    const std::clock_t start = std::clock();
+    read_expecting(".model m\n.inputs a\n.outputs " + four_mib + "\n.names a " + four_mib + "\n1 1\n.end\n", 0);
+    read_expecting("# " + four_mib + "\n.model m\n.inputs a\n.end\n", 0);
+    EXPECT_LT(double(std::clock() - start) / CLOCKS_PER_SEC, 5.0);
+
+    std::vector<std::string> alerts;
+    const std::string err =
+        read_expecting(".model m\n.inputs " + std::string(tq5::max_token_length + 1, 'x') + "\n.end\n", 1, &alerts);
+    EXPECT_TRUE(err.ends_with("token too long (more than 16777216 bytes)\n")) << err.substr(0, 200);
+    EXPECT_EQ(alerts, std::vector<std::string>{"token too long (more than 16777216 bytes)"});
 }
 
 TEST(blif_reader, binary_garbage_is_a_syntax_error)

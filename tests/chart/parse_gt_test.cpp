@@ -1,7 +1,9 @@
+#include "input_file.h"
 #include "parse_gt.h"
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -296,6 +298,23 @@ TEST(parse_gt, long_strings_and_long_lists)
     ASSERT_NE(many.chart, nullptr) << many.errors;
     EXPECT_EQ(many.chart->nbr_etapes(), 12000);
     EXPECT_EQ(many.chart->table_etapes.back().nom, "11999");
+}
+
+// A long word is read in time linear in its length (a scanner that rescans
+// its token at each refill took 20 s for 64 MiB); beyond the limit the
+// file is refused with the reason.
+TEST(parse_gt, long_words_are_read_in_linear_time_or_refused)
+{
+    const std::string four_mib(4 << 20, 'w');
+    const std::clock_t start = std::clock();
+    const read_result big = read_text("long_word", "Name: " + four_mib + " Input: EndInput: Output: EndOutput: " +
+                                                       no_steps + no_transitions + no_links + no_assertions);
+    EXPECT_LT(double(std::clock() - start) / CLOCKS_PER_SEC, 5.0);
+    ASSERT_NE(big.chart, nullptr) << big.errors.substr(0, 200);
+
+    const read_result refused = read_text("too_long_word", "Name: " + std::string(tq5::max_token_length + 1, '7'));
+    EXPECT_EQ(refused.chart, nullptr);
+    EXPECT_EQ(refused.errors, "token too long (more than 16777216 bytes)\nERROR about loading file : " + refused.path + "\n");
 }
 
 TEST(parse_gt, trace_line_layout)
