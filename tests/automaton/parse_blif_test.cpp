@@ -123,6 +123,40 @@ TEST(blif_reader, trace_lines_in_recognition_order)
     EXPECT_EQ(log, expected);
 }
 
+// A carriage return before a line end belongs to the newline run: a CR LF
+// file reads as the same file with LF line ends, blank lines included,
+// and each CR still goes to the log.
+TEST(blif_reader, crlf_files_read_as_lf_files)
+{
+    const std::string files[] = {
+        ".model m\n.inputs a\n.outputs y\n\n.names a y\n1 1\n.end\n",
+        ".model m\n.inputs a\n.outputs y\n.latch n s 0\n\n\n.names a s y\n11 1\n\n.names a n\n1 1\n.end\n\n",
+        ".model m\n.inputs a\n.outputs y\n.names a y\n1 1\n\n.end\n",
+        ".model m\n.inputs a\n   \n.outputs y\n.end\n",  // a line of blanks stays an error
+        "# c\n\n.model m\n.end\n",
+    };
+    for (const std::string& text : files) {
+        std::string crlf;
+        for (char c : text)
+            crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        std::vector<std::string> lf_alerts, crlf_alerts;
+        testing::internal::CaptureStderr();
+        tq5::scoped_message_sink capture_lf([&](tq5::message_kind, std::string_view t) { lf_alerts.emplace_back(t); });
+        blif_read lf(blif_file(text, "_lf"));
+        tq5::scoped_message_sink capture_crlf([&](tq5::message_kind, std::string_view t) { crlf_alerts.emplace_back(t); });
+        blif_read w(blif_file(crlf, "_crlf"));
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(w.code, lf.code) << text;
+        EXPECT_EQ(crlf_alerts, lf_alerts) << text;
+        std::string log = w.log.str();
+        const auto crs = std::count(log.begin(), log.end(), '\r');
+        log.erase(std::remove(log.begin(), log.end(), '\r'), log.end());
+        EXPECT_EQ(log, lf.log.str()) << text;
+        if (lf.code == 0)
+            EXPECT_EQ(crs, std::count(text.begin(), text.end(), '\n') - (text[0] == '#')) << text;
+    }
+}
+
 TEST(blif_reader, syntax_errors_name_the_tokens)
 {
     const std::string m = ".model m\n.inputs a\n.outputs y\n";
