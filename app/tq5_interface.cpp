@@ -259,6 +259,7 @@ void OFD_tq5::react(loop_state& s)
     if (outcome == reaction::refused)
         fl_show_Salert("ERROR: Global inputs' assertion:\n\n" + grafcet->assertion_globale() +
                        "\n\nIS NOT VERIFIED!\n --> no predictable behavior and possibly serious damage !");
+    initial_situation = r.initial_situation();
     const int* current = r.current();
     export_actions(current);
     if (s.init == 1)
@@ -334,14 +335,20 @@ void OFD_tq5::highlight_activation_step(const int* vector)
 {
     form->make_current();
     std::vector<unsigned> colour(static_cast<std::size_t>(grafcet->nbr_etapes()), 255);
-    const int outputs_at = 2 * automaton->nb_state_vars() + automaton->nb_inputs();
-    for (int i = 0; i < automaton->nb_outputs(); ++i) {
-        const step_output& o = step_outputs[static_cast<std::size_t>(i)];
-        if (vector[outputs_at + i] != 1 || o.step < 0)
-            continue;
-        unsigned& c = colour[static_cast<std::size_t>(o.step)];
-        if (o.colour == 88 || c != 88)  // an active step wins over a receptive one
-            c = o.colour;
+    if (initial_situation) {  // the outputs are unknown: the latches tell the initial steps
+        for (std::size_t k = 0; k < state_step.size(); ++k)
+            if (vector[k] == 1 && state_step[k] >= 0)
+                colour[static_cast<std::size_t>(state_step[k])] = 88;
+    } else {
+        const int outputs_at = 2 * automaton->nb_state_vars() + automaton->nb_inputs();
+        for (int i = 0; i < automaton->nb_outputs(); ++i) {
+            const step_output& o = step_outputs[static_cast<std::size_t>(i)];
+            if (vector[outputs_at + i] != 1 || o.step < 0)
+                continue;
+            unsigned& c = colour[static_cast<std::size_t>(o.step)];
+            if (o.colour == 88 || c != 88)  // an active step wins over a receptive one
+                c = o.colour;
+        }
     }
     for (int i = 0; i < grafcet->nbr_etapes(); ++i)
         grafcet->step_xforms_draw(i, colour[static_cast<std::size_t>(i)]);

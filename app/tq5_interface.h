@@ -53,6 +53,7 @@ public:
     std::vector<int> event_index;     // -1: an input the automaton lacks, never written
     std::vector<int> bool_index;
     std::vector<int> state_step;
+    bool initial_situation = false;  // show the steps whose latches start at 1 (see reaction)
     struct step_output {
         int step;         // -1: an output that colours no step
         unsigned colour;  // 88 for EXPORTED_ZX (active), 223 for EXPORTED_RE

@@ -19,8 +19,19 @@ reaction::reaction(b_automaton& automaton)
     next_.assign(n, 0);
 }
 
+int step_latch(const b_automaton& automaton, const std::string& step)
+{
+    for (int k = 0; k < automaton.nb_state_vars(); ++k) {
+        const std::string name = automaton.nom_state_var(k);
+        if (name.size() == step.size() + 1 && name.compare(1, std::string::npos, step) == 0)
+            return k;
+    }
+    return -1;
+}
+
 void reaction::begin(bool init)
 {
+    init_ = init;
     if (init)
         automaton_.etat_init(current_.data());
 }
@@ -33,10 +44,13 @@ void reaction::set_input(int position, int value)
 
 reaction::outcome reaction::end()
 {
-    if (automaton_.verifie_assertion(current_.data()) == 0)
+    if (automaton_.verifie_assertion(current_.data()) == 0) {
+        initial_situation_ = initial_situation_ || init_;
         return refused;
+    }
     if (automaton_.evaluation_etat_suivant(current_.data(), 1, next_.data()) != 1)
         return failed;
     current_.swap(next_);
+    initial_situation_ = false;
     return evaluated;
 }

@@ -27,6 +27,15 @@ public:
     outcome end();
 
     const int* current() const { return current_.data(); }
+    // True after an initialisation the assertion refused, until a reaction is
+    // evaluated: the outputs are then unknown, and the situation to show is
+    // the initial one, the steps whose latches start at 1.
+    bool initial_situation() const { return initial_situation_; }
+    // Whether latch k (its current-state variable) is at 1.
+    bool latch_active(int k) const
+    {
+        return k >= 0 && k < automaton_.nb_state_vars() && current_[static_cast<std::size_t>(k)] == 1;
+    }
     // Whether automaton output i is active: its entry is exactly 1.
     bool output_active(int i) const
     {
@@ -37,4 +46,10 @@ private:
     b_automaton& automaton_;
     std::vector<int> current_, next_;
     int inputs_at_, outputs_at_;
+    bool init_ = false;
+    bool initial_situation_ = false;
 };
+
+// The latch of step `step`: the one whose current-state name is one letter
+// followed by the step's name (X0 for step 0); -1 when there is none.
+int step_latch(const b_automaton& automaton, const std::string& step);

@@ -43,14 +43,26 @@ cp choice.blif guarded.blif
 expect_trace guarded $'a b\nb\n' "0${tab}0${tab}
 1${tab}0${tab}${tab}assertion violated
 2${tab}2${tab}right" guarded
-expect_trace guarded-init $'init a b\n' "0${tab}0${tab}
-1${tab}${tab}${tab}assertion violated" guarded
+# A refused initialisation shows the initial situation (the steps whose
+# latches start at 1), also while later reactions are refused too.
+expect_trace guarded-init $'init a b\na b\n' "0${tab}0${tab}
+1${tab}0${tab}${tab}assertion violated
+2${tab}0${tab}${tab}assertion violated" guarded
 
 # A bare automaton: every input is a level; steps come from EXPORTED_ZX outputs.
 expect_trace bare $'a\na\n!a\n' "0${tab}0${tab}
 1${tab}1${tab}lamp
 2${tab}0${tab}
 3${tab}0${tab}" --blif toggle.blif
+
+# "=name" names an input literally: "=init" drives an input called init,
+# while "init" stays an initialisation.
+sed -e 's/^\.inputs a$/.inputs init/' -e 's/ a N\([01]\)$/ init N\1/' toggle.blif >literal.blif
+expect_trace literal $'=init\n!init\n=init\ninit\n' "0${tab}0${tab}
+1${tab}1${tab}lamp
+2${tab}1${tab}lamp
+3${tab}0${tab}
+4${tab}1${tab}lamp" --blif literal.blif
 
 expect_trace limited $'a\na\na\n' "0${tab}0${tab}
 1${tab}1${tab}lamp" toggle --max-reactions 1
@@ -70,6 +82,15 @@ stdin=$'!\n'; expect_error lone-bang 2 "stdin:1: unknown input !" toggle
 stdin=''; expect_error no-chart 1 "file nothing.gt not found !" nothing
 stdin=''; expect_error no-stimuli 1 "cannot read stimuli file none.stim" toggle --stimuli none.stim
 stdin=''; expect_error usage 2 "usage: tq5-run" toggle --bogus
+stdin=''; expect_error empty-count 2 "usage: tq5-run" toggle --max-reactions ''
+mkdir -p folder.stim
+stdin=''; expect_error folder-stimuli 1 "cannot read stimuli file folder.stim" toggle --stimuli folder.stim
+# A dump naming the stimuli file, under any name, would empty it before it is read.
+printf 'a\n' >kept.stim
+ln -f kept.stim same.stim
+stdin=''; expect_error dump-is-stimuli 2 "tq5-run: the dump same.stim is the stimuli file" toggle --stimuli kept.stim --vcd same.stim
+"$run" toggle --quiet --vcd same.stim <kept.stim >/dev/null 2>&1
+[ $? = 2 ] && [ "$(cat kept.stim)" = a ] || fail "dump-is-stdin: the stimuli were not kept"
 stdin=$'a\n'; expect_error full-disk 1 "tq5-run: cannot write /dev/full" toggle --vcd /dev/full
 
 stdin=''; expect_error device 1 "file /dev/zero is neither a regular file nor a pipe !" --blif /dev/zero
