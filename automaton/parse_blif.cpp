@@ -5,6 +5,7 @@
 #include "parse_blif.tab.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -69,7 +70,23 @@ private:
 struct first_pass_names {
     std::set<std::string> inputs, outputs, currents, nexts, locals;
     std::list<std::string> current_list, next_list;
+    std::vector<std::string> not_identifiers;  // in file order, each once
 };
+
+// The scanner reads a name such as a.b as the two names a and b, so the two
+// passes would disagree about it. A word starting with a dot is an unknown
+// keyword, refused by the second pass; a backslash ending a word continues its line.
+void check_name(std::string_view w, first_pass_names& n)
+{
+    while (!w.empty() && w.back() == '\\')
+        w.remove_suffix(1);
+    const auto start = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '@'; };
+    const auto rest = [&](char c) { return start(c) || (c >= '0' && c <= '9'); };
+    if (w.empty() || w[0] == '.' || (start(w[0]) && std::all_of(w.begin() + 1, w.end(), rest)))
+        return;
+    if (std::find(n.not_identifiers.begin(), n.not_identifiers.end(), w) == n.not_identifiers.end())
+        n.not_identifiers.emplace_back(w);
+}
 
 enum keyword { k_model, k_inputs, k_outputs, k_names, k_latch, k_end, k_none };
 
@@ -106,6 +123,9 @@ void collect_names(std::istream& in, first_pass_names& n)
             state = move;
             continue;
         }
+        const bool row = state == 4 && ((w[0] >= '0' && w[0] <= '9') || w[0] == '-');
+        if (state >= 2 && state <= 5 && !row)
+            check_name(w, n);
         switch (state) {
         case 2:
             n.inputs.insert(w);
@@ -115,14 +135,14 @@ void collect_names(std::istream& in, first_pass_names& n)
             break;
         case 4:
             // Cover rows begin with a digit or "-"; known names are not intermediates.
-            if (!(w[0] >= '0' && w[0] <= '9') && w[0] != '-' && !n.inputs.count(w) && !n.outputs.count(w)
-                && !n.currents.count(w))
+            if (!row && !n.inputs.count(w) && !n.outputs.count(w) && !n.currents.count(w))
                 n.locals.insert(w);
             break;
         case 5:
             n.nexts.insert(w);
             n.next_list.push_back(w);
             if (words.next_word(w)) {
+                check_name(w, n);
                 n.currents.insert(w);
                 n.current_list.push_back(w);
                 words.next_word(w);
@@ -138,6 +158,13 @@ void collect_names(std::istream& in, first_pass_names& n)
 void found(const char* problem, const std::string& name)
 {
     report(std::string("PARSING ERROR: ") + problem + "\n --> Found Signal: \"" + name + "\"");
+}
+
+// A file that would load but compute something else than it says.
+[[noreturn]] void refuse(const char* problem, const std::string& name)
+{
+    found(problem, name);
+    std::exit(1);
 }
 
 }
@@ -163,6 +190,12 @@ int class_blif_parser::preparse(std::istream& in)
 {
     first_pass_names n;
     collect_names(in, n);
+    if (!n.not_identifiers.empty()) {
+        for (const std::string& s : n.not_identifiers)
+            found("a name holds a character other than a letter, a digit, \"_\" or \"@\" !", s);
+        preparse_flag_ = 0;
+        return 0;
+    }
     for (const std::string& s : n.currents)
         n.locals.erase(s);
     for (const std::string& s : n.nexts)
@@ -200,6 +233,8 @@ int class_blif_parser::preparse(std::istream& in)
             preparse_flag_ = 0;
         }
     if (preparse_flag_ == 1) {
+        inputs_ = n.inputs;
+        latch_nexts_ = n.next_list;
         declaration_ = std::make_unique<b_autom_dec>(n.current_list, n.next_list, n.inputs, n.outputs, n.locals);
         initial_values_.assign(n.current_list.size(), 0);
     }
@@ -297,6 +332,11 @@ void class_blif_parser::latch(long current_name, bool initial_one)
 
 void class_blif_parser::cover(long names, long row_list)
 {
+    const std::string& output = text(lists_[static_cast<std::size_t>(names)].back());
+    if (inputs_.count(output))
+        refuse("a cover defines an input !", output);
+    if (!defined_.insert(output).second)
+        refuse("two covers define the same signal !", output);
     class_equation_blif e;
     std::vector<std::string> texts;
     for (long t : lists_[static_cast<std::size_t>(names)])
@@ -312,6 +352,9 @@ void class_blif_parser::cover(long names, long row_list)
 
 void class_blif_parser::finish()
 {
+    for (const std::string& next : latch_nexts_)
+        if (!defined_.count(next))
+            refuse("no cover defines the next state of a latch !", next);
     bddpp_manager* m = declaration_->manager_associe();
     automaton_ = std::make_unique<b_automaton>(declaration_.get(), initial_values_.data(), m->Bdd_one(), m->Bdd_zero());
     automaton_->adopt(std::move(declaration_));

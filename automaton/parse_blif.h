@@ -76,6 +76,9 @@ private:
     std::unique_ptr<b_autom_dec> declaration_;
     std::unique_ptr<b_automaton> automaton_;
     std::vector<int> initial_values_;
+    std::set<std::string> inputs_;        // from the first pass
+    std::list<std::string> latch_nexts_;  // from the first pass
+    std::set<std::string> defined_;       // the outputs of the covers read so far
     // Semantic values: the grammar's stack holds indexes into these.
     std::vector<std::string> texts_;
     std::vector<std::vector<long>> lists_;

@@ -1,5 +1,9 @@
 #include "reaction.h"
 
+#include "message_sink.h"
+
+#include <iostream>
+
 int input_position(const b_automaton& automaton, const std::string& name)
 {
     int found = -1;
@@ -9,11 +13,30 @@ int input_position(const b_automaton& automaton, const std::string& name)
     return found;
 }
 
+// A loop or an empty model would only show at the first reaction; the user
+// learns at once which signals are at fault.
+static void warn_at_start(const b_automaton& automaton, const std::list<long>& loop)
+{
+    const Bddexpressionwood& forest = *automaton.wood_associee();
+    std::string text;
+    if (!loop.empty()) {
+        text = "WARNING: combinational loop through the signals:";
+        for (long i : loop)
+            text += " " + forest.manager()->Name_var_by_index(i);
+    } else if (forest.exp_number() == 0) {
+        text = "WARNING: the model is empty: it defines no signal";
+    } else {
+        return;
+    }
+    std::cerr << text << '\n';
+    tq5::report_alert(text);
+}
+
 reaction::reaction(b_automaton& automaton)
     : automaton_(automaton), inputs_at_(2 * automaton.nb_state_vars()),
       outputs_at_(2 * automaton.nb_state_vars() + automaton.nb_inputs())
 {
-    automaton_.sort();
+    warn_at_start(automaton_, automaton_.sort());
     const auto n = static_cast<std::size_t>(automaton_.wood_associee()->Nb_bdd_vars());
     current_.assign(n, 0);
     next_.assign(n, 0);

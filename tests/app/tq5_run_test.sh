@@ -95,6 +95,11 @@ stdin=$'a\n'; expect_error full-disk 1 "tq5-run: cannot write /dev/full" toggle 
 
 stdin=''; expect_error device 1 "file /dev/zero is neither a regular file nor a pipe !" --blif /dev/zero
 
+# A file that would compute the wrong thing is refused before any reaction.
+printf '.model m\n.inputs a\n.outputs y\n.names a y\n1 1\n.names a y\n0 1\n.end\n' >twice.blif
+stdin=''; expect_error two-covers 1 "two covers define the same signal !" --blif twice.blif
+[ -s two-covers.out ] && fail "two-covers: reacted ($(cat two-covers.out))"
+
 # A pipe is read once, into memory; its log goes to the current directory, and the run says where.
 printf 'a\n' | "$run" --blif <(cat toggle.blif) >piped.out 2>piped.err || fail "pipe: status $?"
 [ "$(cat piped.out)" = "0${tab}0${tab}

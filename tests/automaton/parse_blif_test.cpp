@@ -27,6 +27,15 @@ std::string read_expecting(const std::string& text, int code, std::vector<std::s
     return err;
 }
 
+// `text` as a death test's regular expression that matches it exactly.
+std::string regex_quoted(const std::string& text)
+{
+    std::string quoted;
+    for (char ch : text)
+        quoted += std::string(std::strchr("()[].*+?^$|\\{}", ch) && ch ? "\\" : "") + ch;
+    return quoted;
+}
+
 // The function of the equation that defines `name`, as a sum of products.
 std::string equation_of(const std::string& text, const std::string& name)
 {
@@ -262,9 +271,15 @@ TEST(blif_reader, first_pass_conflicts_end_the_program)
          "next variables !\n --> Found Signal: \"n\"\n"},
         {".model m\n.inputs a\n.latch n s 0\n.latch n t 0\n.end\n",
          "PARSING ERROR: latch next variables must be distinct from each other !\n --> Found Signal: \"n\"\n"},
-        // The two passes read "x." differently: the second finds no latch named x.
+        // The scanner would read "x." as x and a dot: refused before it could disagree with the first pass.
         {".model m\n.inputs a\n.latch n x. 0\n.end\n",
-         "error in blif definition about latch \"x\": not a latch current variable\n"},
+         "PARSING ERROR: a name holds a character other than a letter, a digit, \"_\" or \"@\" !\n --> Found Signal: \"x.\"\n"},
+        // With a.b read as a and b, y would silently stay 0.
+        {".model m\n.inputs a.b\n.outputs y\n.names a.b y\n1 1\n.end\n",
+         "PARSING ERROR: a name holds a character other than a letter, a digit, \"_\" or \"@\" !\n --> Found Signal: \"a.b\"\n"},
+        {".model m\n.inputs a\n.outputs y\n.names a y$1\n1 1\n.names $x y\n1 1\n.end\n",
+         "PARSING ERROR: a name holds a character other than a letter, a digit, \"_\" or \"@\" !\n --> Found Signal: \"y$1\"\n"
+         "PARSING ERROR: a name holds a character other than a letter, a digit, \"_\" or \"@\" !\n --> Found Signal: \"$x\"\n"},
     };
     for (const auto& c : cases)
         EXPECT_EXIT(
@@ -272,12 +287,8 @@ TEST(blif_reader, first_pass_conflicts_end_the_program)
                 tq5::scoped_message_sink boxes_elsewhere([](tq5::message_kind, std::string_view) {});
                 blif_read(blif_file(c.text));
             },
-            testing::ExitedWithCode(1), "^preparsing file \\.\\.\\.\n" + [&] {
-            std::string escaped;
-            for (char ch : c.message)
-                escaped += std::string(std::strchr("()[].*+?^$|\\{}", ch) && ch ? "\\" : "") + ch;
-            return escaped;
-        }() + "$") << c.text;
+            testing::ExitedWithCode(1), "^preparsing file \\.\\.\\.\n" + regex_quoted(c.message) + "$")
+            << c.text;
 }
 
 // Random automata: the reader's reactions against a direct interpreter of the
@@ -490,6 +501,34 @@ void compare_with_interpreter(const random_automaton& ra, const std::string& pat
     testing::internal::GetCapturedStderr();
 }
 
+}
+
+// Files that would load and then compute something else than they say are
+// refused while the second pass reads them, before any reaction.
+TEST(blif_reader, covers_that_would_compute_the_wrong_thing_are_refused)
+{
+    const std::string m = ".model m\n.inputs a b\n.outputs y\n";
+    const struct {
+        std::string text;
+        std::string message;
+    } cases[] = {
+        // Today the second cover silently replaces the first.
+        {m + ".names a y\n1 1\n.names b y\n1 1\n.end\n", "two covers define the same signal !\n --> Found Signal: \"y\""},
+        // The input's stimuli would be ignored.
+        {m + ".names b a\n1 1\n.names a y\n1 1\n.end\n", "a cover defines an input !\n --> Found Signal: \"a\""},
+        // Loads today, then every reaction fails.
+        {m + ".latch n s 0\n.names a s y\n11 1\n.end\n",
+         "no cover defines the next state of a latch !\n --> Found Signal: \"n\""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EXIT(
+            {
+                tq5::scoped_message_sink boxes_elsewhere([](tq5::message_kind, std::string_view) {});
+                blif_read(blif_file(c.text));
+            },
+            testing::ExitedWithCode(1), "\nPARSING ERROR: " + regex_quoted(c.message) + "\n$")
+            << c.text;
+    }
 }
 
 TEST(blif_reader, random_automata_react_as_their_covers)
