@@ -1,6 +1,7 @@
 #include "loading.h"
 
 #include "message_sink.h"
+#include "parse_gt.h"
 #include "reaction.h"
 
 #include <cstdlib>
@@ -12,12 +13,14 @@
     std::exit(1);
 }
 
+// Below the box's text, the line of the file where reading stopped, if any.
 std::unique_ptr<visugrafcet> load_chart(const std::string& chart_file)
 {
-    std::unique_ptr<visugrafcet> chart = parse_visugrafcet(chart_file);
+    std::string where;
+    const std::unique_ptr<tpen_fichier> chart = parse_gt_chart(chart_file, &where);
     if (!chart)
-        give_up("file " + chart_file + " not found ! \n or unreadable ...");
-    return chart;
+        give_up("file " + chart_file + " not found ! \n or unreadable ..." + (where.empty() ? "" : "\n" + where));
+    return std::make_unique<visugrafcet>(*chart);
 }
 
 std::vector<chart_input> chart_inputs(const tpen_fichier& chart, const b_automaton& automaton)
@@ -46,6 +49,7 @@ loaded_automaton::loaded_automaton(const std::string& automaton_file, const std:
         give_up("file " + automaton_file + " not found !");
     lexer_ = std::make_unique<blifFlexLexer>(&in_.stream(), &log_);
     reader_.set_lexer(lexer_.get());
+    reader_.set_source(automaton_file);
     reader_.preparse(in_.stream());
     in_.rewind();
     lexer_->yyrestart(&in_.stream());

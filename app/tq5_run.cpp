@@ -4,6 +4,7 @@
 //   tq5-run --blif FILE [same options]
 #include "command_line.h"
 #include "loading.h"
+#include "message_sink.h"
 #include "reaction.h"
 
 #include <algorithm>
@@ -360,6 +361,12 @@ int main(int argc, char** argv)
     }
     if (o.quiet)  // a failed stream drops what is written to it; `errors` keeps the buffer
         std::cerr.setstate(std::ios::failbit);
+    // Every alert of the engine is written on standard error too: printed
+    // again it would show twice, unless --quiet silenced the first copy.
+    tq5::set_message_sink([&](tq5::message_kind kind, std::string_view text) {
+        if (kind != tq5::message_kind::alert || o.quiet)
+            errors << text << '\n';
+    });
     std::unique_ptr<visugrafcet> chart;
     std::unique_ptr<loaded_automaton> automaton;
     if (o.blif.empty()) {

@@ -9,21 +9,17 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <unordered_map>
 
 class_blif_parser* pblif_parser = nullptr;
 
 int blifparse();
 
-// A message the user must see before the program stops or the file is refused.
-static void report(const std::string& message)
+// A cover the reader cannot convert ends the program.
+[[noreturn]] static void malformed(const std::string& output, const std::string& why)
 {
-    std::cerr << message << '\n';
-    tq5::report_alert(message);
-}
-
-[[noreturn]] static void malformed(const std::string& what)
-{
-    report("error in blif definition about \"" + what + "\" variable");
+    pblif_parser->report("error in blif definition about \"" + output + "\" variable", pblif_parser->statement_line(),
+                         "cover of \"" + output + "\": " + why);
     std::exit(1);
 }
 
@@ -37,22 +33,28 @@ public:
     bool next(std::string& word)
     {
         word.clear();
+        word_line_ = line_;
         int c;
         while ((c = in_.get()) != EOF) {
-            if (c == '#') {
+            if (c == '#')
                 while ((c = in_.get()) != EOF && c != '\n')
                     ;
-                if (!word.empty())
-                    return true;
-            } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') {
-                if (!word.empty())
-                    return true;
-            } else {
+            else if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\v' && c != '\f') {
                 word += static_cast<char>(c);
+                continue;
             }
+            if (!word.empty()) {
+                line_ += c == '\n';
+                return true;
+            }
+            line_ += c == '\n';
+            word_line_ = line_;
         }
         return !word.empty();
     }
+
+    // The line of the last word read, counting from 1.
+    long line() const { return word_line_; }
 
     // The next word that is not a lone backslash.
     bool next_word(std::string& word)
@@ -65,12 +67,15 @@ public:
 
 private:
     std::istream& in_;
+    long line_ = 1;
+    long word_line_ = 1;
 };
 
 struct first_pass_names {
     std::set<std::string> inputs, outputs, currents, nexts, locals;
     std::list<std::string> current_list, next_list;
     std::vector<std::string> not_identifiers;  // in file order, each once
+    std::unordered_map<std::string, long> lines;  // where each name is first met
 };
 
 // The scanner reads a name such as a.b as the two names a and b, so the two
@@ -124,8 +129,10 @@ void collect_names(std::istream& in, first_pass_names& n)
             continue;
         }
         const bool row = state == 4 && ((w[0] >= '0' && w[0] <= '9') || w[0] == '-');
-        if (state >= 2 && state <= 5 && !row)
+        if (state >= 2 && state <= 5 && !row) {
             check_name(w, n);
+            n.lines.emplace(w, words.line());
+        }
         switch (state) {
         case 2:
             n.inputs.insert(w);
@@ -143,6 +150,7 @@ void collect_names(std::istream& in, first_pass_names& n)
             n.next_list.push_back(w);
             if (words.next_word(w)) {
                 check_name(w, n);
+                n.lines.emplace(w, words.line());
                 n.currents.insert(w);
                 n.current_list.push_back(w);
                 words.next_word(w);
@@ -155,18 +163,27 @@ void collect_names(std::istream& in, first_pass_names& n)
     }
 }
 
-void found(const char* problem, const std::string& name)
+}
+
+void class_blif_parser::report(const std::string& message, long line, const std::string& what) const
 {
-    report(std::string("PARSING ERROR: ") + problem + "\n --> Found Signal: \"" + name + "\"");
+    const std::string where = source_ + ':' + std::to_string(line) + ": " + what;
+    std::cerr << message << '\n' << where << '\n';
+    tq5::report_alert(message + '\n' + where);
+}
+
+void class_blif_parser::found(std::string_view problem, const std::string& name, long line) const
+{
+    std::string_view short_problem = problem.substr(0, problem.rfind(" !"));
+    report("PARSING ERROR: " + std::string(problem) + "\n --> Found Signal: \"" + name + "\"", line,
+           "signal \"" + name + "\": " + std::string(short_problem));
 }
 
 // A file that would load but compute something else than it says.
-[[noreturn]] void refuse(const char* problem, const std::string& name)
+void class_blif_parser::refuse(std::string_view problem, const std::string& name, long line) const
 {
-    found(problem, name);
+    found(problem, name, line);
     std::exit(1);
-}
-
 }
 
 class_blif_parser::class_blif_parser()
@@ -182,6 +199,7 @@ class_blif_parser::~class_blif_parser()
 
 int class_blif_parser::preparse(const char* file_name)
 {
+    source_ = file_name;
     std::ifstream in(file_name, std::ios::binary);
     return preparse(in);
 }
@@ -192,7 +210,7 @@ int class_blif_parser::preparse(std::istream& in)
     collect_names(in, n);
     if (!n.not_identifiers.empty()) {
         for (const std::string& s : n.not_identifiers)
-            found("a name holds a character other than a letter, a digit, \"_\" or \"@\" !", s);
+            found("a name holds a character other than a letter, a digit, \"_\" or \"@\" !", s, n.lines[s]);
         preparse_flag_ = 0;
         return 0;
     }
@@ -206,14 +224,14 @@ int class_blif_parser::preparse(std::istream& in)
                           std::back_inserter(both));
     if (!both.empty()) {
         for (const std::string& s : both)
-            found("sets of inputs and outputs are not exclusive !", s);
+            found("sets of inputs and outputs are not exclusive !", s, n.lines[s]);
         preparse_flag_ = 0;
         return 0;
     }
     preparse_flag_ = 1;
     for (const std::string& s : n.next_list)
         if (n.inputs.count(s) || n.outputs.count(s)) {
-            found("sets of inputs-outputs and latch next variables are not exclusive !", s);
+            found("sets of inputs-outputs and latch next variables are not exclusive !", s, n.lines[s]);
             preparse_flag_ = 0;
         }
     // Every name must have one vector position: an overlap would shift the
@@ -223,13 +241,13 @@ int class_blif_parser::preparse(std::istream& in)
         if (!seen.insert(s).second || n.inputs.count(s) || n.outputs.count(s) || n.nexts.count(s)) {
             found("latch current variables must be distinct from each other, from inputs-outputs and from "
                   "latch next variables !",
-                  s);
+                  s, n.lines[s]);
             preparse_flag_ = 0;
         }
     seen.clear();
     for (const std::string& s : n.next_list)
         if (!seen.insert(s).second) {
-            found("latch next variables must be distinct from each other !", s);
+            found("latch next variables must be distinct from each other !", s, n.lines[s]);
             preparse_flag_ = 0;
         }
     if (preparse_flag_ == 1) {
@@ -279,14 +297,43 @@ void class_blif_parser::start_second_pass()
 int class_blif_parser::next_token(long& value)
 {
     const int token = lexer_->yylex();
+    note_line(token);
     if (token != TOKEN_ident)
         return token;
     if (static_cast<std::size_t>(lexer_->YYLeng()) > tq5::max_token_length) {
-        report(tq5::too_long_token());
+        report(tq5::too_long_token(), token_line_, tq5::too_long_token());
         return BLIFerror;  // refuses the file without a syntax error
     }
     value = keep_text(lexer_->YYText());
     return token;
+}
+
+// A newline run is on the line it ends; every other token is on one line;
+// the end of the file is put on the line of the last token.
+void class_blif_parser::note_line(int token)
+{
+    if (token != 0)
+        token_line_ = lexer_->lineno();
+    if (token == TOKEN_NL)
+        token_line_ -= static_cast<long>(std::count(lexer_->YYText(), lexer_->YYText() + lexer_->YYLeng(), '\n'));
+    last_token_ = token;
+    if (token == TOKEN_names || token == TOKEN_latch || token == TOKEN_end) {
+        keyword_lines_[0] = keyword_lines_[1];
+        keyword_lines_[1] = token_line_;
+    }
+}
+
+// A latch is recognised on its last token; a cover only once the token after
+// it, which starts the next statement or ends the file, has been read.
+long class_blif_parser::statement_line() const
+{
+    const bool next_read = last_token_ == TOKEN_names || last_token_ == TOKEN_latch || last_token_ == TOKEN_end;
+    return next_read ? keyword_lines_[0] : keyword_lines_[1];
+}
+
+void class_blif_parser::syntax_error(const char* message) const
+{
+    report(message, token_line_, message);
 }
 
 void class_blif_parser::trace(const char* numbers, const std::string& text)
@@ -324,9 +371,11 @@ void class_blif_parser::latch(long current_name, bool initial_one)
     const std::string& name = text(current_name);
     const long index = declaration_->ident_associe(name);
     if (index < 0 || static_cast<std::size_t>(index) >= initial_values_.size()) {
-        report("error in blif definition about latch \"" + name + "\": not a latch current variable");
+        report("error in blif definition about latch \"" + name + "\": not a latch current variable", statement_line(),
+               "latch \"" + name + "\": not a latch current variable");
         std::exit(1);
     }
+    latch_lines_.push_back(statement_line());
     initial_values_[static_cast<std::size_t>(index)] = initial_one ? 1 : 0;
 }
 
@@ -334,9 +383,9 @@ void class_blif_parser::cover(long names, long row_list)
 {
     const std::string& output = text(lists_[static_cast<std::size_t>(names)].back());
     if (inputs_.count(output))
-        refuse("a cover defines an input !", output);
+        refuse("a cover defines an input !", output, statement_line());
     if (!defined_.insert(output).second)
-        refuse("two covers define the same signal !", output);
+        refuse("two covers define the same signal !", output, statement_line());
     class_equation_blif e;
     std::vector<std::string> texts;
     for (long t : lists_[static_cast<std::size_t>(names)])
@@ -352,9 +401,12 @@ void class_blif_parser::cover(long names, long row_list)
 
 void class_blif_parser::finish()
 {
-    for (const std::string& next : latch_nexts_)
+    std::size_t k = 0;
+    for (const std::string& next : latch_nexts_) {
         if (!defined_.count(next))
-            refuse("no cover defines the next state of a latch !", next);
+            refuse("no cover defines the next state of a latch !", next, latch_lines_[k]);
+        ++k;
+    }
     bddpp_manager* m = declaration_->manager_associe();
     automaton_ = std::make_unique<b_automaton>(declaration_.get(), initial_values_.data(), m->Bdd_one(), m->Bdd_zero());
     automaton_->adopt(std::move(declaration_));
@@ -375,7 +427,7 @@ void class_equation_blif::bddexpression_convert(b_autom_dec& declaration) const
     bdd f = m.Bdd_zero();
     for (const std::vector<int>& row : rows_) {
         if (row.size() > k)
-            malformed(output);
+            malformed(output, "a row holds more values than the cover has names");
         bdd product = m.Bdd_one();
         for (std::size_t j = 0; j + 1 < k && j < row.size(); ++j) {
             if (row[j] == 0)
@@ -387,7 +439,7 @@ void class_equation_blif::bddexpression_convert(b_autom_dec& declaration) const
         f = m.Bdd_or(f, product);
     }
     if (on_set && off_set)
-        malformed(output);
+        malformed(output, "rows with output 1 and rows with output 0");
     if (off_set)
         f = m.Bdd_not(f);
     declaration.add_equation(output, m.Bdd_var_by_name(output), f);

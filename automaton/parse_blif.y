@@ -132,6 +132,5 @@ int bliflex(long* value)
 
 void bliferror(const char* message)
 {
-    std::cerr << message << '\n';
-    tq5::report_alert(message);
+    pblif_parser->syntax_error(message);
 }

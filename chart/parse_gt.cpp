@@ -62,9 +62,13 @@ static long number_value(std::string_view digits)
 int class_gt_parser::next_token(long& value)
 {
     const int token = lexer_->yylex();
+    // Tokens hold no line end, so the scanner's line is the token's; the
+    // end of the file is put on the line of the last token.
+    if (token != 0)
+        token_line_ = lexer_->lineno();
     if ((token == NUMBER || token == WORD || token == STRING)
         && static_cast<std::size_t>(lexer_->YYLeng()) > tq5::max_token_length) {
-        std::cerr << tq5::too_long_token() << '\n';
+        error(tq5::too_long_token());
         return GTerror;  // refuses the file without a syntax error
     }
     token_text_.assign(lexer_->YYText(), static_cast<std::size_t>(lexer_->YYLeng()));
@@ -98,9 +102,15 @@ long class_gt_parser::qualifier_code() const
     return 1;
 }
 
-void class_gt_parser::number_out_of_range() const
+void class_gt_parser::number_out_of_range()
 {
-    std::cerr << "number too large : " << token_text_ << '\n';
+    error("number too large : " + token_text_);
+}
+
+void class_gt_parser::error(const std::string& message)
+{
+    where_ = source_ + ':' + std::to_string(token_line_) + ": " + message;
+    std::cerr << message << '\n' << where_ << '\n';
 }
 
 void class_gt_parser::create_chart(std::string name, std::vector<gt_declaration_variables> inputs,
@@ -117,7 +127,7 @@ long class_gt_parser::polyline(long x1, long y1, long x2, long y2, long rest)
     return keep(tpe_graphique(std::move(coords)));
 }
 
-std::unique_ptr<tpen_fichier> parse_gt_chart(const std::string& path)
+std::unique_ptr<tpen_fichier> parse_gt_chart(const std::string& path, std::string* where)
 {
     tq5::input_file chart_file(path);
     if (chart_file.what() == tq5::input_file::kind::refused) {
@@ -135,8 +145,11 @@ std::unique_ptr<tpen_fichier> parse_gt_chart(const std::string& path)
     gtFlexLexer scanner(&chart_file.stream(), &log);
     class_gt_parser reader;
     reader.set_lexer(&scanner);
+    reader.set_source(path);
     if (reader.parse(log, 1) != 0) {
         std::cerr << "ERROR about loading file : " << path << '\n';
+        if (where != nullptr)
+            *where = reader.where();
         return nullptr;
     }
     return reader.take_chart();

@@ -107,6 +107,18 @@ printf 'a\n' | "$run" --blif <(cat toggle.blif) >piped.out 2>piped.err || fail "
 piped_log=$(sed -n 's|^the log of /dev/fd/[0-9]* is \(.*\) in the current directory$|\1|p' piped.err)
 [ -n "$piped_log" ] && grep -q "definition finale" "$piped_log" || fail "pipe: no log named ($piped_log)"
 
+# Reader errors add "<file>:<line>: <what>"; each prescribed line is printed once.
+printf 'Name: x\nInput: EndInput:\nOutput: 5\n' >badline.gt
+cp toggle.blif badline.blif
+stdin=''; expect_error gt-where 1 "badline.gt:3: syntax error, unexpected NUMBER, expecting ENDOUTPUT or STRING" badline
+printf '.model m\n.inputs a\n\n   \n.end\n' >badnl.blif
+for quiet in "" --quiet; do
+    "$run" --blif badnl.blif $quiet </dev/null >/dev/null 2>badnl.err
+    [ "$(grep -c '^syntax error, unexpected TOKEN_NL' badnl.err)" = 1 ] || fail "blif error $quiet: not once: $(cat badnl.err)"
+    grep -qxF "badnl.blif:4: syntax error, unexpected TOKEN_NL, expecting TOKEN_latch or TOKEN_names or TOKEN_end" badnl.err ||
+        fail "blif error $quiet: no location line"
+done
+
 # The engine's diagnostics go to standard error unless --quiet.
 printf 'a\n' | "$run" toggle >loud.out 2>loud.err
 grep -q "APPEL methode evaluation_etat_suivant" loud.err || fail "diagnostics: none without --quiet"
