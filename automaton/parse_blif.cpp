@@ -404,7 +404,8 @@ void class_blif_parser::finish()
     std::size_t k = 0;
     for (const std::string& next : latch_nexts_) {
         if (!defined_.count(next))
-            refuse("no cover defines the next state of a latch !", next, latch_lines_[k]);
+            refuse("no cover defines the next state of a latch !", next,
+                   k < latch_lines_.size() ? latch_lines_[k] : token_line_);
         ++k;
     }
     bddpp_manager* m = declaration_->manager_associe();
