@@ -172,8 +172,9 @@ TEST(blif_reader, crlf_files_read_as_lf_files)
         const auto crs = std::count(log.begin(), log.end(), '\r');
         log.erase(std::remove(log.begin(), log.end(), '\r'), log.end());
         EXPECT_EQ(log, lf.log.str()) << text;
-        if (lf.code == 0)
+        if (lf.code == 0) {
             EXPECT_EQ(crs, std::count(text.begin(), text.end(), '\n') - (text[0] == '#')) << text;
+        }
     }
 }
 
