@@ -22,10 +22,10 @@ int main(int argc, char** argv)
         cl.base = answer.base;
     }
     const file_names files = derive_file_names(cl.base);
-    const std::unique_ptr<visugrafcet> chart = load_chart(files.chart);
-    const loaded_automaton automaton(files.automaton, files.log);
-    automaton.automaton().change_assertion(chart->assertion_globale());
-    OFD_tq5 window(argc, argv, chart.get(), &automaton.automaton(), cl.mode, tq5_version);
+    visugrafcet chart(*load_chart(files.chart));
+    const std::unique_ptr<b_automaton> automaton = load_automaton(files.automaton, files.log);
+    automaton->change_assertion(chart.assertion_globale());
+    OFD_tq5 window(argc, argv, &chart, automaton.get(), cl.mode, tq5_version);
     window.activation();
     return 0;
 }

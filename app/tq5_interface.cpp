@@ -95,7 +95,7 @@ OFD_tq5::OFD_tq5(int argc, char** argv, visugrafcet* grafcet_, b_automaton* auto
     }
     output_link = std::make_unique<OFD_output_link_tq5>(output_names, shared_memory.get());
     check_state_variables();
-    note_step_outputs();
+    step_marks = chart_step_outputs(*grafcet, *automaton);
     build_window(version);
     std::list<std::string> input_names;
     fill_input_lists(input_names);
@@ -110,20 +110,6 @@ void OFD_tq5::check_state_variables()
         state_step[static_cast<std::size_t>(i)] = grafcet->ident_etape(my_after(name, 1));
         if (state_step[static_cast<std::size_t>(i)] == -1)
             warn("WARNING:\n  step " + name + " doesn't exist in gt file");
-    }
-}
-
-// Which step each exported output colours, looked up once: output names
-// never change, and a reaction would otherwise search the steps by name.
-void OFD_tq5::note_step_outputs()
-{
-    step_outputs.assign(static_cast<std::size_t>(automaton->nb_outputs()), {-1, 0});
-    for (int i = 0; i < automaton->nb_outputs(); ++i) {
-        const std::string name = automaton->nom_output(i);
-        const std::string prefix = my_before(name, 11);
-        if (prefix == "EXPORTED_ZX" || prefix == "EXPORTED_RE")
-            step_outputs[static_cast<std::size_t>(i)] = {grafcet->ident_etape(my_after(name, 11)),
-                                                         prefix == "EXPORTED_ZX" ? 88u : 223u};
     }
 }
 
@@ -259,19 +245,17 @@ void OFD_tq5::react(loop_state& s)
     if (outcome == reaction::refused)
         fl_show_Salert("ERROR: Global inputs' assertion:\n\n" + grafcet->assertion_globale() +
                        "\n\nIS NOT VERIFIED!\n --> no predictable behavior and possibly serious damage !");
-    initial_situation = r.initial_situation();
-    const int* current = r.current();
-    export_actions(current);
+    export_actions(r);
     if (s.init == 1)
         output_link->emit_initial();
     else
         output_link->emit();
-    highlight_activation_step(current);
+    highlight_activation_step(r);
     Fl::check();
     const auto taken = s.taken;
     s.widget = Fl::readqueue();
     s.taken = std::chrono::steady_clock::now();
-    highlight_activation_step(current);
+    highlight_activation_step(r);
     if (report_reaction_times) {
         XSync(fl_display, False);
         const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - taken;
@@ -328,36 +312,24 @@ void OFD_tq5::redraw_chart(loop_state& s)
     grafcet->xforms_redraw(scales[s.zoom]);
     vslider->redraw();
     hslider->redraw();
-    highlight_activation_step(s.engine->current());
+    highlight_activation_step(*s.engine);
 }
 
-void OFD_tq5::highlight_activation_step(const int* vector)
+// An active step shows over a receptive one.
+void OFD_tq5::highlight_activation_step(const reaction& r)
 {
     form->make_current();
-    std::vector<unsigned> colour(static_cast<std::size_t>(grafcet->nbr_etapes()), 255);
-    if (initial_situation) {  // the outputs are unknown: the latches tell the initial steps
-        for (std::size_t k = 0; k < state_step.size(); ++k)
-            if (vector[k] == 1 && state_step[k] >= 0)
-                colour[static_cast<std::size_t>(state_step[k])] = 88;
-    } else {
-        const int outputs_at = 2 * automaton->nb_state_vars() + automaton->nb_inputs();
-        for (int i = 0; i < automaton->nb_outputs(); ++i) {
-            const step_output& o = step_outputs[static_cast<std::size_t>(i)];
-            if (vector[outputs_at + i] != 1 || o.step < 0)
-                continue;
-            unsigned& c = colour[static_cast<std::size_t>(o.step)];
-            if (o.colour == 88 || c != 88)  // an active step wins over a receptive one
-                c = o.colour;
-        }
+    for (int i = 0; i < grafcet->nbr_etapes(); ++i) {
+        const step_outputs& m = step_marks[static_cast<std::size_t>(i)];
+        // After a refused initialisation the outputs are unknown: the latches tell the initial steps.
+        const bool active = r.initial_situation() ? r.latch_active(m.latch) : r.output_active(m.active);
+        grafcet->step_xforms_draw(i, active ? 88u : r.output_active(m.receptive) ? 223u : 255u);
     }
-    for (int i = 0; i < grafcet->nbr_etapes(); ++i)
-        grafcet->step_xforms_draw(i, colour[static_cast<std::size_t>(i)]);
 }
 
-void OFD_tq5::export_actions(const int* vector)
+void OFD_tq5::export_actions(const reaction& r)
 {
-    const int outputs_at = 2 * automaton->nb_state_vars() + automaton->nb_inputs();
     for (int i = 0; i < automaton->nb_outputs(); ++i)
-        if (vector[outputs_at + i] == 1)
+        if (r.output_active(i))
             output_link->active_output(automaton->nom_output(i));
 }

@@ -2,8 +2,8 @@
 // and the loop that runs reactions of the automaton.
 #pragma once
 
+#include "chart_join.h"
 #include "link_dialogs.h"
-#include "loading.h"
 #include "reaction.h"
 #include "service.h"
 #include "visugrafcet.h"
@@ -27,8 +27,8 @@ public:
 
     // Runs until Quit (or the window is closed); returns with the window hidden.
     void activation();
-    void highlight_activation_step(const int* vector);
-    void export_actions(const int* vector);
+    void highlight_activation_step(const reaction& r);
+    void export_actions(const reaction& r);
     bool test_demande_service();
 
     Fl_Window* form = nullptr;
@@ -53,12 +53,7 @@ public:
     std::vector<int> event_index;     // -1: an input the automaton lacks, never written
     std::vector<int> bool_index;
     std::vector<int> state_step;
-    bool initial_situation = false;  // show the steps whose latches start at 1 (see reaction)
-    struct step_output {
-        int step;         // -1: an output that colours no step
-        unsigned colour;  // 88 for EXPORTED_ZX (active), 223 for EXPORTED_RE
-    };
-    std::vector<step_output> step_outputs;  // by automaton output
+    std::vector<step_outputs> step_marks;  // by chart step
     visugrafcet* grafcet;
     b_automaton* automaton;
     std::string nom_machine = "localhost";
@@ -70,7 +65,6 @@ private:
     struct loop_state;
     void build_window(const char* version);
     void check_state_variables();
-    void note_step_outputs();
     void fill_input_lists(std::list<std::string>& input_names);
     bool poll(loop_state& s);
     void mirror_connected_inputs();

@@ -2,16 +2,16 @@
 // stimuli file, traced on standard output and optionally dumped as VCD.
 //   tq5-run <base> [--stimuli FILE] [--vcd FILE] [--max-reactions N] [--quiet]
 //   tq5-run --blif FILE [same options]
+#include "chart_join.h"
 #include "command_line.h"
 #include "loading.h"
 #include "message_sink.h"
+#include "name_hash.h"
 #include "reaction.h"
+#include "vcd_writer.h"
 
 #include <algorithm>
-#include <array>
-#include <charconv>
 #include <climits>
-#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -88,26 +88,19 @@ struct signals {
 signals signals_of(const b_automaton& a, const tpen_fichier* chart, std::ostream& errors)
 {
     signals s;
-    std::unordered_map<std::string, int> exported;  // step name -> output index
-    for (int i = 0; i < a.nb_outputs(); ++i) {
-        const std::string name = a.nom_output(i);
-        if (!name.starts_with("EXPORTED_"))
+    for (int i = 0; i < a.nb_outputs(); ++i)
+        if (const std::string name = a.nom_output(i); !name.starts_with("EXPORTED_"))
             s.outputs.emplace_back(name, i);
-        else if (name.starts_with("EXPORTED_ZX") && chart != nullptr)
-            exported.emplace(name.substr(11), i);
-        else if (name.starts_with("EXPORTED_ZX"))
-            s.steps.emplace_back(name.substr(11), i);
-    }
     if (chart != nullptr) {
         s.inputs = chart_inputs(*chart, a);
         for (const chart_input& in : s.inputs)
             if (in.position < 0)
                 errors << "WARNING:\n  input " << in.name << " doesn't exist in blif file\n";
-        for (const tpen_etape& e : chart->table_etapes) {
-            const auto found = exported.find(e.nom);
-            s.steps.emplace_back(e.nom, found == exported.end() ? -1 : found->second);
-        }
+        const std::vector<step_outputs> marks = chart_step_outputs(*chart, a);
+        for (std::size_t k = 0; k < marks.size(); ++k)
+            s.steps.emplace_back(chart->table_etapes[k].nom, marks[k].active);
     } else {
+        s.steps = exported_steps(a);
         for (int j = 0; j < a.nb_inputs(); ++j)
             s.inputs.push_back({a.nom_input(j), false, j});
     }
@@ -116,99 +109,18 @@ signals signals_of(const b_automaton& a, const tpen_fichier* chart, std::ostream
     return s;
 }
 
-// A Value Change Dump: one time unit per reaction; every line is in the file
-// as soon as written, so a cut run leaves a dump valid to its last reaction.
-class vcd_writer {
-public:
-    vcd_writer(const std::string& path, const std::string& module, const signals& s)
-        : path_(path), out_(path)
-    {
-        out_ << "$version tq5-run " << tq5_version << " $end\n$timescale 1 s $end\n$scope module "
-             << vcd_name(module) << " $end\n";
-        for (const chart_input& in : s.inputs)
-            declare(in.name);
-        for (const auto& output : s.outputs)
-            declare(output.first);
-        for (const auto& step : s.steps)
-            declare("step_" + step.first);
-        out_ << "$upscope $end\n$enddefinitions $end\n";
-        last_.assign(lines_.size(), -1);
-        buffer_.resize(64 + 8 * lines_.size());
-    }
-    const std::string& path() const { return path_; }
-    // False when the file could not be opened, and once a write failed (a
-    // full disk): what follows would be lost.
-    bool good() const { return out_.good(); }
-
-    void reaction(long time, const std::vector<int>& values)
-    {
-        constexpr std::string_view opening = "$dumpvars\n", closing = "$end\n";
-        char* const start = buffer_.data();
-        char* out = start;
-        *out++ = '#';
-        out = std::to_chars(out, out + 24, time).ptr;
-        *out++ = '\n';
-        if (time == 0)
-            out = std::copy(opening.begin(), opening.end(), out);
-        // Most signals keep their value: a branch-free test per block skips
-        // them, and within a block every entry is written but only a changed
-        // one moves the end forward, so that no branch guesses wrong.
-        constexpr std::size_t block = 16;
-        for (std::size_t b = 0; b < values.size(); b += block) {
-            const std::size_t end = std::min(values.size(), b + block);
-            int changed = 0;
-            for (std::size_t k = b; k < end; ++k)
-                changed |= values[k] ^ last_[k];
-            if (changed == 0)
-                continue;
-            for (std::size_t k = b; k < end; ++k) {
-                std::array<char, 8> line = lines_[k];
-                line[0] = static_cast<char>('0' + values[k]);
-                std::memcpy(out, line.data(), line.size());
-                out += values[k] != last_[k] ? lengths_[k] : 0;
-                last_[k] = values[k];
-            }
-        }
-        if (time == 0)
-            out = std::copy(closing.begin(), closing.end(), out);
-        out_.write(start, out - start).flush();
-    }
-
-    // Closes the last reaction's time unit, so that viewers show it too.
-    void finish(long time) { out_ << "#" << time << "\n" << std::flush; }
-
-private:
-    static std::string vcd_name(std::string name)
-    {
-        for (char& c : name)
-            if (c == ' ' || c < 33 || c > 126)
-                c = '_';
-        return name.empty() ? "_" : name;
-    }
-    void declare(const std::string& name)
-    {
-        std::string id;
-        for (std::size_t n = lines_.size(); ; n /= 94) {
-            id += static_cast<char>(33 + n % 94);
-            if (n < 94)
-                break;
-        }
-        // The change line: a value, the id (6 characters cover 94^6 signals) and a newline.
-        std::array<char, 8> line{};
-        std::copy(id.begin(), id.end(), line.begin() + 1);
-        line[id.size() + 1] = '\n';
-        lines_.push_back(line);
-        lengths_.push_back(static_cast<std::ptrdiff_t>(id.size() + 2));
-        out_ << "$var wire 1 " << id << ' ' << vcd_name(name) << " $end\n";
-    }
-
-    std::string path_;
-    tq5::mapped_log out_;
-    std::vector<std::array<char, 8>> lines_;
-    std::vector<std::ptrdiff_t> lengths_;
-    std::vector<int> last_;
-    std::vector<char> buffer_;  // one reaction's text, at its longest
-};
+// The dump declares inputs, then outputs, then steps.
+std::vector<std::string> dump_names(const signals& s)
+{
+    std::vector<std::string> names;
+    for (const chart_input& in : s.inputs)
+        names.push_back(in.name);
+    for (const auto& output : s.outputs)
+        names.push_back(output.first);
+    for (const auto& step : s.steps)
+        names.push_back("step_" + step.first);
+    return names;
+}
 
 class runner {
 public:
@@ -219,7 +131,7 @@ public:
         for (std::size_t k = 0; k < signals_.inputs.size(); ++k)  // a name given twice means its last input
             positions_[signals_.inputs[k].name] = k;
         if (!o.vcd.empty())
-            vcd_ = std::make_unique<vcd_writer>(o.vcd, o.blif.empty() ? o.base : o.blif, signals_);
+            vcd_ = std::make_unique<vcd_writer>(o.vcd, o.blif.empty() ? o.base : o.blif, dump_names(signals_));
         check_vcd(-1);
     }
 
@@ -328,16 +240,11 @@ private:
         std::exit(1);
     }
 
-    struct name_hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
-    };
-
     reaction engine_;
     signals signals_;
     std::ostream& errors_;
     std::vector<int> levels_;
-    std::unordered_map<std::string, std::size_t, name_hash, std::equal_to<>> positions_;  // input name -> index
+    std::unordered_map<std::string, std::size_t, tq5::name_hash, std::equal_to<>> positions_;  // input name -> index
     std::vector<int> values_;  // this reaction's inputs, steps and outputs, in the dump's order
     std::string line_, outputs_;
     std::unique_ptr<vcd_writer> vcd_;
@@ -367,16 +274,16 @@ int main(int argc, char** argv)
         if (kind != tq5::message_kind::alert || o.quiet)
             errors << text << '\n';
     });
-    std::unique_ptr<visugrafcet> chart;
-    std::unique_ptr<loaded_automaton> automaton;
+    std::unique_ptr<tpen_fichier> chart;
+    std::unique_ptr<b_automaton> automaton;
     if (o.blif.empty()) {
         const file_names files = derive_file_names(o.base);
         chart = load_chart(files.chart);
-        automaton = std::make_unique<loaded_automaton>(files.automaton, files.log);
-        automaton->automaton().change_assertion(chart->assertion_globale());
+        automaton = load_automaton(files.automaton, files.log);
+        automaton->change_assertion(chart->assertion_globale());
     } else {
         const std::string base = o.blif.size() > 5 && o.blif.ends_with(".blif") ? o.blif.substr(0, o.blif.size() - 5) : o.blif;
-        automaton = std::make_unique<loaded_automaton>(o.blif, base + "_tq5.log");
+        automaton = load_automaton(o.blif, base + "_tq5.log");
     }
     std::ifstream file;
     if (!o.stimuli.empty()) {
@@ -390,7 +297,7 @@ int main(int argc, char** argv)
     }
     std::istream& stimuli = o.stimuli.empty() ? std::cin : file;
     const std::string source = o.stimuli.empty() ? "stdin" : o.stimuli;
-    runner run(automaton->automaton(), chart.get(), o, errors);
+    runner run(*automaton, chart.get(), o, errors);
     std::vector<bool> ones;
     bool init = true;
     run.apply("", source, 0, init, ones);

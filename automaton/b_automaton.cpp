@@ -84,8 +84,7 @@ void b_automaton::change_assertion(const std::string& text)
     int error = -1;
     const bdd parsed = m->Parse_expression(text, error);
     if (error != 0) {
-        std::cerr << "Error in parsing assertion ...\n";
-        tq5::report_alert("Error in parsing assertion ...");
+        tq5::report_error_alert("Error in parsing assertion ...");
         assertion_ = m->Bdd_one();
         return;
     }

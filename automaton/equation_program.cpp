@@ -9,16 +9,12 @@ equation_program::equation_program(const Bddexpressionwood& wood, const std::vec
     const bddpp_manager& m = *wood.manager();
     const auto variables = static_cast<std::size_t>(wood.Nb_bdd_vars());
     producer_.assign(variables, SIZE_MAX);
-    nodes_.push_back({-1, 0, 0, 1});
-    std::unordered_map<const bdd_node*, int> copied{{m.terminal(), 0}};
+    flat_graphs graphs(m);
     for (long i : order) {
         const Bddexpression* e = wood.Exp_table()[static_cast<std::size_t>(i)];
-        const bdd_node* root = e->function.node();
-        // A function without a graph evaluates to 0, as the full walk says.
-        const int link = root == nullptr ? -1 : e->function.link_type();
-        const int at = root == nullptr ? 0 : copy_graph(m, root, copied);
+        const flat_graphs::root root = graphs.add(e->function);
         const long target = e->variable.node() == nullptr ? -1 : m.index_of_node(e->variable.node());
-        equations_.push_back({at, link});
+        equations_.push_back({root.place, root.link});
         targets_.push_back(target);
         if (target < 0)
             continue;
@@ -28,38 +24,13 @@ equation_program::equation_program(const Bddexpressionwood& wood, const std::vec
         else
             producer_[static_cast<std::size_t>(target)] = equations_.size() - 1;
     }
+    nodes_ = graphs.nodes();
     for (const node& n : nodes_)
         if (n.position >= 0 && static_cast<std::size_t>(n.position) >= variables)
             usable_ = false;
     if (usable_)
         note_readers(wood, order);
     forget();
-}
-
-// Copies the nodes under `root` not copied yet; returns the root's place.
-int equation_program::copy_graph(const bddpp_manager& m, const bdd_node* root,
-                                 std::unordered_map<const bdd_node*, int>& copied)
-{
-    std::vector<const bdd_node*> pending;
-    const auto place = [&](const bdd_node* n) {
-        const auto [it, fresh] = copied.try_emplace(n, static_cast<int>(nodes_.size()));
-        if (fresh) {
-            nodes_.push_back({static_cast<int>(m.index_of_node(n)), 0, 0, n->else_link_type});
-            pending.push_back(n);
-        }
-        return it->second;
-    };
-    const int at = place(root);
-    while (!pending.empty()) {
-        const bdd_node* n = pending.back();
-        pending.pop_back();
-        const int self = copied[n];
-        const int else_child = place(n->else_child);
-        const int then_child = place(n->then_child);
-        nodes_[static_cast<std::size_t>(self)].then_child = then_child;
-        nodes_[static_cast<std::size_t>(self)].else_child = else_child;
-    }
-    return at;
 }
 
 // For each vector position, the ranks of the equations whose graph reads it:

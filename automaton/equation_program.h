@@ -6,11 +6,11 @@
 #pragma once
 
 #include "Bddexpression.h"
+#include "flat_graph.h"
 #include "three_valued.h"
 
 #include <cstdint>
 #include <span>
-#include <unordered_map>
 #include <vector>
 
 class equation_program {
@@ -27,13 +27,9 @@ public:
     // caller's full walk says which equation it was.
     bool evaluate(std::span<const int> current, std::span<int> next);
 
-    // One copied node; children are places in the same array.
-    struct node {
-        int position;  // vector position read; -1 for the terminal
-        int then_child;
-        int else_child;
-        int else_link;  // 1 or -1 (complemented)
-    };
+    // One copied node; children are places in the same array, and a
+    // variable's index is its vector position.
+    using node = flat_node;
 
 private:
     struct equation {
@@ -41,7 +37,6 @@ private:
         int link;
     };
 
-    int copy_graph(const bddpp_manager& m, const bdd_node* root, std::unordered_map<const bdd_node*, int>& copied);
     void note_readers(const Bddexpressionwood& wood, const std::vector<long>& order);
     int value_of(std::size_t rank, std::span<const int> current, std::span<const int> next);
     void mark_readers(std::size_t position, std::size_t from_rank);

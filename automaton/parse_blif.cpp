@@ -3,6 +3,7 @@
 #include "input_file.h"
 #include "message_sink.h"
 #include "parse_blif.tab.h"
+#include "trace_line.h"
 
 #include <algorithm>
 #include <cctype>
@@ -167,9 +168,7 @@ void collect_names(std::istream& in, first_pass_names& n)
 
 void class_blif_parser::report(const std::string& message, long line, const std::string& what) const
 {
-    const std::string where = source_ + ':' + std::to_string(line) + ": " + what;
-    std::cerr << message << '\n' << where << '\n';
-    tq5::report_alert(message + '\n' + where);
+    tq5::report_error_alert(message + '\n' + source_ + ':' + std::to_string(line) + ": " + what);
 }
 
 void class_blif_parser::found(std::string_view problem, const std::string& name, long line) const
@@ -336,10 +335,10 @@ void class_blif_parser::syntax_error(const char* message) const
     report(message, token_line_, message);
 }
 
-void class_blif_parser::trace(const char* numbers, const std::string& text)
+void class_blif_parser::trace(int a, int b, std::string_view text)
 {
     if (debug_level_ == 1)
-        *trace_ << numbers << " --> " << text << '\n';
+        tq5::write_trace_line(*trace_, a, b, text);
 }
 
 long class_blif_parser::keep_text(const std::string& text)
@@ -419,6 +418,30 @@ void class_blif_parser::finish()
 // is the OR of their cubes. Rows whose output value is 0 form the OFF-set:
 // the function is the complement of the OR of their cubes. A cover may not
 // mix the two, nor hold a row longer than its names.
+std::unique_ptr<b_automaton> read_blif(std::string_view path, std::ostream& log)
+{
+    const std::string file(path);
+    tq5::input_file in(file);
+    return read_blif(file, in.stream(), log);
+}
+
+// Both passes read the one stream, so that a pipe, read once, serves both.
+std::unique_ptr<b_automaton> read_blif(std::string_view name, std::istream& in, std::ostream& log)
+{
+    lex_blif_newline_mode = 0;
+    blifFlexLexer lexer(&in, &log);
+    class_blif_parser reader;
+    reader.set_lexer(&lexer);
+    reader.set_source(std::string(name));
+    reader.preparse(in);
+    in.clear();
+    in.seekg(0);
+    lexer.yyrestart(&in);
+    if (reader.parse(log, 1) != 0)
+        return nullptr;
+    return reader.take_automaton();
+}
+
 void class_equation_blif::bddexpression_convert(b_autom_dec& declaration) const
 {
     bddpp_manager& m = *declaration.manager_associe();

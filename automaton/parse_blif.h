@@ -1,7 +1,8 @@
-// The two-pass reader of the automaton file (a subset of BLIF).
+// The two-pass reader of the automaton file (a subset of BLIF): the parts
+// the scanner and the grammar share. Callers read a file with read_blif.
 #pragma once
 
-#include "b_automaton.h"
+#include "read_blif.h"
 
 #include <iosfwd>
 #include <list>
@@ -20,8 +21,8 @@
 #undef yyFlexLexer
 #endif
 
-// The lexer's newline mode: one global, 0 at program start, changed only by
-// the lexer's rules. Tests that read several files in one process set it back.
+// The lexer's newline mode: one global, changed only by the lexer's rules
+// and set back by read_blif so that each file starts as in a fresh program.
 extern int lex_blif_newline_mode;
 
 // One `.names` block: the names (output last) and the rows (0, 1, 2 for "-").
@@ -52,11 +53,11 @@ public:
     int preparse(std::istream& in);
     // 0 when the file was accepted, 1 after a syntax error, 2 when the parser stack is exhausted.
     int parse(std::ostream& trace, int debug_level);
-    b_automaton* automaton() const { return automaton_.get(); }
+    std::unique_ptr<b_automaton> take_automaton() { return std::move(automaton_); }
 
     // Used by the grammar's actions and the lexer bridge.
     int next_token(long& value);
-    void trace(const char* numbers, const std::string& text);
+    void trace(int a, int b, std::string_view text);
     void flush_trace();
     void start_second_pass();
     long keep_text(const std::string& text);

@@ -35,92 +35,92 @@ void bliferror(const char* message);
 boolean_automaton
     : { P->start_second_pass(); }
       nom_declaration input_declarations output_declarations equations_list TOKEN_end
-                                        { P->trace("1", "definition finale"); P->finish(); }
+                                        { P->trace(1, 1, "definition finale"); P->finish(); }
     ;
 
 nom_declaration
-    : TOKEN_model nom_circuit           { P->trace("2", "definition nom declaration"); }
+    : TOKEN_model nom_circuit           { P->trace(2, 1, "definition nom declaration"); }
     ;
 
 nom_circuit
-    : ident                             { P->trace("19", "nom circuit"); }
+    : ident                             { P->trace(19, 1, "nom circuit"); }
     ;
 
 input_declarations
-    : %empty                            { P->trace("3", "definition liste inputs vide"); }
-    | TOKEN_inputs ident_list           { P->trace("3,2", "definition liste inputs"); }
+    : %empty                            { P->trace(3, 1, "definition liste inputs vide"); }
+    | TOKEN_inputs ident_list           { P->trace(3, 2, "definition liste inputs"); }
     ;
 
 output_declarations
-    : %empty                            { P->trace("4", "definition liste output vide"); }
-    | TOKEN_outputs ident_list          { P->trace("4,2", "definition liste output"); }
+    : %empty                            { P->trace(4, 1, "definition liste output vide"); }
+    | TOKEN_outputs ident_list          { P->trace(4, 2, "definition liste output"); }
     ;
 
 ident_list
-    : ident                             { P->trace("5", "creation liste ident"); $$ = P->new_list($1); }
-    | ident_list ident                  { P->trace("5,2", "ajout ident liste"); P->append($1, $2); $$ = $1; }
+    : ident                             { P->trace(5, 1, "creation liste ident"); $$ = P->new_list($1); }
+    | ident_list ident                  { P->trace(5, 2, "ajout ident liste"); P->append($1, $2); $$ = $1; }
     ;
 
 ident
-    : TOKEN_ident                       { P->trace("6", P->text($1)); $$ = $1; }
+    : TOKEN_ident                       { P->trace(6, 1, P->text($1)); $$ = $1; }
     ;
 
 equations_list
-    : %empty                            { P->trace("7", "equation booleenne gen seule"); }
-    | equations_list equation           { P->trace("7,2", "ajout equation gen liste"); }
+    : %empty                            { P->trace(7, 1, "equation booleenne gen seule"); }
+    | equations_list equation           { P->trace(7, 2, "ajout equation gen liste"); }
     ;
 
 equation
-    : equation_latch                    { P->trace("8", "equation de latch"); }
-    | equation_bool                     { P->trace("8", "equation boolenne"); }
+    : equation_latch                    { P->trace(8, 1, "equation de latch"); }
+    | equation_bool                     { P->trace(8, 1, "equation boolenne"); }
     ;
 
 equation_latch
     : TOKEN_latch next_var actual_var initial_value
-                                        { P->trace("9", "def equation latch"); P->latch($3, $4 == 1); }
+                                        { P->trace(9, 1, "def equation latch"); P->latch($3, $4 == 1); }
     ;
 
 next_var
-    : ident                             { P->trace("12", "def var suivante"); $$ = $1; }
+    : ident                             { P->trace(12, 1, "def var suivante"); $$ = $1; }
     ;
 
 actual_var
-    : ident                             { P->trace("13", "def var actuelle"); $$ = $1; }
+    : ident                             { P->trace(13, 1, "def var actuelle"); $$ = $1; }
     ;
 
 initial_value
-    : TOKEN_ZERO                        { P->trace("14", "valeur initiale 0"); $$ = 0; }
-    | TOKEN_ONE                         { P->trace("14,2", "valeur initiale 1"); $$ = 1; }
+    : TOKEN_ZERO                        { P->trace(14, 1, "valeur initiale 0"); $$ = 0; }
+    | TOKEN_ONE                         { P->trace(14, 2, "valeur initiale 1"); $$ = 1; }
     ;
 
 equation_bool
     : declaration_bool TOKEN_NL prod_list TOKEN_NL
-                                        { P->trace("10", "def equation bool"); P->cover($1, $3); }
-    | declaration_bool TOKEN_NL         { P->trace("10,2", "def equation bool restreinte"); P->cover($1, -1); }
+                                        { P->trace(10, 1, "def equation bool"); P->cover($1, $3); }
+    | declaration_bool TOKEN_NL         { P->trace(10, 2, "def equation bool restreinte"); P->cover($1, -1); }
     ;
 
 declaration_bool
-    : TOKEN_names ident_list            { P->trace("11", "def declaration bool"); $$ = $2; }
+    : TOKEN_names ident_list            { P->trace(11, 1, "def declaration bool"); $$ = $2; }
     ;
 
 prod_list
-    : prod                              { P->trace("15", "premier produit"); $$ = P->new_row_list($1); }
-    | prod_list TOKEN_NL prod           { P->trace("15,2", "OR produit"); P->append_row($1, $3); $$ = $1; }
+    : prod                              { P->trace(15, 1, "premier produit"); $$ = P->new_row_list($1); }
+    | prod_list TOKEN_NL prod           { P->trace(15, 2, "OR produit"); P->append_row($1, $3); $$ = $1; }
     ;
 
 prod
-    : value_list                        { P->trace("16", "produit"); $$ = $1; }
+    : value_list                        { P->trace(16, 1, "produit"); $$ = $1; }
     ;
 
 value_list
-    : value                             { P->trace("17", " liste de var a 1 element"); $$ = P->new_row($1); }
-    | value_list value                  { P->trace("17,2", " add var liste"); P->append_value($1, $2); $$ = $1; }
+    : value                             { P->trace(17, 1, " liste de var a 1 element"); $$ = P->new_row($1); }
+    | value_list value                  { P->trace(17, 2, " add var liste"); P->append_value($1, $2); $$ = $1; }
     ;
 
 value
-    : TOKEN_ZERO                        { P->trace("18", "operateur ``0 logique''"); $$ = 0; }
-    | TOKEN_ONE                         { P->trace("18,2", "operateur ``1 logique''"); $$ = 1; }
-    | TOKEN_indif                       { P->trace("18,3", "indiferent detecte :"); $$ = 2; }
+    : TOKEN_ZERO                        { P->trace(18, 1, "operateur ``0 logique''"); $$ = 0; }
+    | TOKEN_ONE                         { P->trace(18, 2, "operateur ``1 logique''"); $$ = 1; }
+    | TOKEN_indif                       { P->trace(18, 3, "indiferent detecte :"); $$ = 2; }
     ;
 
 %%

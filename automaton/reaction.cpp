@@ -2,17 +2,6 @@
 
 #include "message_sink.h"
 
-#include <iostream>
-
-int input_position(const b_automaton& automaton, const std::string& name)
-{
-    int found = -1;
-    for (int j = 0; j < automaton.nb_inputs(); ++j)
-        if (automaton.nom_input(j) == name)
-            found = j;
-    return found;
-}
-
 // A loop or an empty model would only show at the first reaction; the user
 // learns at once which signals are at fault.
 static void warn_at_start(const b_automaton& automaton, const std::list<long>& loop)
@@ -28,8 +17,7 @@ static void warn_at_start(const b_automaton& automaton, const std::list<long>& l
     } else {
         return;
     }
-    std::cerr << text << '\n';
-    tq5::report_alert(text);
+    tq5::report_error_alert(text);
 }
 
 reaction::reaction(b_automaton& automaton)
@@ -40,16 +28,6 @@ reaction::reaction(b_automaton& automaton)
     const auto n = static_cast<std::size_t>(automaton_.wood_associee()->Nb_bdd_vars());
     current_.assign(n, 0);
     next_.assign(n, 0);
-}
-
-int step_latch(const b_automaton& automaton, const std::string& step)
-{
-    for (int k = 0; k < automaton.nb_state_vars(); ++k) {
-        const std::string name = automaton.nom_state_var(k);
-        if (name.size() == step.size() + 1 && name.compare(1, std::string::npos, step) == 0)
-            return k;
-    }
-    return -1;
 }
 
 void reaction::begin(bool init)

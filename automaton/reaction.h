@@ -7,9 +7,6 @@
 #include <string>
 #include <vector>
 
-// Position of `name` among the automaton's inputs (the last one when several match), or -1.
-int input_position(const b_automaton& automaton, const std::string& name);
-
 class reaction {
 public:
     enum outcome { evaluated, refused, failed };
@@ -49,7 +46,3 @@ private:
     bool init_ = false;
     bool initial_situation_ = false;
 };
-
-// The latch of step `step`: the one whose current-state name is one letter
-// followed by the step's name (X0 for step 0); -1 when there is none.
-int step_latch(const b_automaton& automaton, const std::string& step);

@@ -2,7 +2,6 @@
 #include "bddpp.h"
 
 #include "bdd_internal.h"
-#include "bdd_tables.h"
 
 #include <ostream>
 

@@ -1,9 +1,145 @@
 // Sums of products: a greedy irredundant cover built from the path cubes.
+//
+// That cover first lists every path cube of the BDD, and an OR of n products
+// of literals of their own has about 2^n of them. Past `path_cube_limit`
+// path cubes the cover is instead an irredundant sum built by recursive
+// cofactoring (Minato-Morreale), whose cost grows with the BDD and the
+// products it prints, not with the paths; its text carries a mark.
 #include "bddpp.h"
 
 #include "bdd_internal.h"
 
+#include <algorithm>
+#include <map>
 #include <ostream>
+#include <tuple>
+#include <unordered_map>
+#include <utility>
+
+namespace {
+
+constexpr long path_cube_limit = 1000;
+// Some functions (parities) have no short sum at all; the bounded form then stops at this many products.
+constexpr std::size_t bounded_product_limit = 10000;
+constexpr const char* bounded_mark = "  {sum by cofactoring: more than 1000 path cubes}";
+constexpr const char* bounded_mark_cut =
+    "  {sum by cofactoring: more than 1000 path cubes; only the first 10000 products shown}";
+
+// Paths from f's root to the constant 1, counted up to `limit` + 1: one visit per node and polarity.
+long path_cubes(const bdd& f, long limit)
+{
+    std::unordered_map<const bdd_node*, long> counted[2];
+    auto count = [&](auto& self, const bdd_node* n, int link) -> long {
+        if (n->is_terminal())
+            return link == 1 ? 1 : 0;
+        auto& done = counted[link == 1 ? 0 : 1];
+        if (const auto it = done.find(n); it != done.end())
+            return it->second;
+        const long paths = std::min(limit + 1, self(self, n->then_child, link) +
+                                                   self(self, n->else_child, link * n->else_link_type));
+        done.emplace(n, paths);
+        return paths;
+    };
+    return count(count, f.node(), f.link_type());
+}
+
+// An irredundant sum of products of some g with lower <= g <= upper.
+class cofactor_cover {
+public:
+    explicit cofactor_cover(bddpp_manager& m) : m_(m) {}
+
+    // The products of f, at most `bounded_product_limit`; `complete` says whether they all fit.
+    std::vector<bdd> of(const bdd& f)
+    {
+        cover_of(f, f);
+        return std::move(memo_.at(key(f, f)).cubes);
+    }
+    bool complete() const { return complete_; }
+
+private:
+    struct result {
+        std::vector<bdd> cubes;
+        bdd function;
+    };
+    using handle = std::pair<const bdd_node*, int>;
+
+    static std::pair<handle, handle> key(const bdd& l, const bdd& u)
+    {
+        return {{l.node(), l.link_type()}, {u.node(), u.link_type()}};
+    }
+
+    long top_index(const bdd& f) const { return f.node()->is_terminal() ? -1 : m_.Bdd_if_index(f); }
+
+    std::pair<bdd, bdd> cofactors(const bdd& f, long index)
+    {
+        if (top_index(f) != index)
+            return {f, f};
+        return {m_.Bdd_else(f), m_.Bdd_then(f)};
+    }
+
+    const result& cover_of(const bdd& lower, const bdd& upper)
+    {
+        const auto k = key(lower, upper);
+        if (const auto it = memo_.find(k); it != memo_.end())
+            return it->second;
+        result r;
+        if (m_.Bdd_is_zero_tautologic(lower)) {
+            r.function = m_.Bdd_zero();
+        } else if (m_.Bdd_is_one_tautologic(upper)) {
+            r.cubes.push_back(m_.Bdd_one());
+            r.function = m_.Bdd_one();
+        } else {
+            r = split(lower, upper);
+        }
+        return memo_.emplace(k, std::move(r)).first->second;
+    }
+
+    result split(const bdd& lower, const bdd& upper)
+    {
+        const long tl = top_index(lower), tu = top_index(upper);
+        const long index = tl < 0 ? tu : tu < 0 ? tl : std::min(tl, tu);
+        const bdd v = m_.Bdd_var_by_index(index);
+        const auto [l0, l1] = cofactors(lower, index);
+        const auto [u0, u1] = cofactors(upper, index);
+        const result& r0 = cover_of(m_.Bdd_and(l0, m_.Bdd_not(u1)), u0);
+        const result& r1 = cover_of(m_.Bdd_and(l1, m_.Bdd_not(u0)), u1);
+        const bdd rest = m_.Bdd_or(m_.Bdd_and(l0, m_.Bdd_not(r0.function)), m_.Bdd_and(l1, m_.Bdd_not(r1.function)));
+        const result& both = cover_of(rest, m_.Bdd_and(u0, u1));
+        result r;
+        add(r.cubes, r0.cubes, m_.Bdd_not(v));
+        add(r.cubes, r1.cubes, v);
+        add(r.cubes, both.cubes, m_.Bdd_one());
+        r.function = m_.Bdd_or(m_.Bdd_or(m_.Bdd_and(m_.Bdd_not(v), r0.function), m_.Bdd_and(v, r1.function)),
+                               both.function);
+        return r;
+    }
+
+    void add(std::vector<bdd>& to, const std::vector<bdd>& cubes, const bdd& literal)
+    {
+        for (const bdd& c : cubes) {
+            if (to.size() == bounded_product_limit) {
+                complete_ = false;
+                return;
+            }
+            to.push_back(m_.Bdd_and(literal, c));
+        }
+    }
+
+    bddpp_manager& m_;
+    std::map<std::pair<handle, handle>, result> memo_;
+    bool complete_ = true;
+};
+
+// False when the products did not all fit.
+bool cover_by_cofactoring(bddpp_manager& m, const bdd& f, std::list<bdd>& cover)
+{
+    cofactor_cover sum(m);
+    const std::vector<bdd> cubes = sum.of(f);
+    cover.assign(cubes.begin(), cubes.end());
+    return sum.complete();
+}
+
+}
 
 void bddpp_manager::Bdd_sop(const bdd& f, std::list<bdd>& cover, int mode)
 {
@@ -41,6 +177,10 @@ void bddpp_manager::Bdd_sop_1(const bdd& f, std::list<bdd>& cover)
     cover.clear();
     if (f.node()->is_terminal()) {
         cover.push_back(f);
+        return;
+    }
+    if (path_cubes(f, path_cube_limit) > path_cube_limit) {
+        cover_by_cofactoring(*this, f, cover);
         return;
     }
     std::list<bdd> paths;
@@ -96,7 +236,14 @@ std::string bddpp_manager::Print_sop_to_String_pref_suff(const char* or_op, cons
                                                          const char* suffix, int mode)
 {
     std::list<bdd> cover;
-    Bdd_sop(f, cover, mode);
+    const bool bounded = mode != 0 && f.manager_ref() == this && f.node() != nullptr && !f.node()->is_terminal() &&
+                         path_cubes(f, path_cube_limit) > path_cube_limit;
+    bool complete = true;
+    if (bounded) {
+        complete = cover_by_cofactoring(*this, f, cover);
+    } else {
+        Bdd_sop(f, cover, mode);
+    }
     if (cover.empty())
         return "0";
     std::string text;
@@ -105,6 +252,10 @@ std::string bddpp_manager::Print_sop_to_String_pref_suff(const char* or_op, cons
             text += or_op;
         text += Print_product_to_String_pref_suff(and_op, not_op, not_suffix, c, prefix, suffix);
     }
+    if (!complete)
+        text += std::string(or_op) + "...";
+    if (bounded)
+        text += complete ? bounded_mark : bounded_mark_cut;
     return text;
 }
 

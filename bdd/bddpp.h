@@ -3,6 +3,8 @@
 // are part of the observable behaviour: traces and tests depend on them.
 #pragma once
 
+#include "name_hash.h"
+
 #include <cstdint>
 #include <iosfwd>
 #include <list>
@@ -194,14 +196,9 @@ private:
     void for_each_reachable(bdd_node* root, F visit);
     [[noreturn]] void operand_failure(op which, long r, int a, bdd_node* x, int b, bdd_node* y, link_node result);
 
-    struct name_hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
-    };
-
     std::unique_ptr<bdd_node> terminal_;
     std::vector<std::string> names_;
-    std::unordered_map<std::string, long, name_hash, std::equal_to<>> name_map_;
+    std::unordered_map<std::string, long, tq5::name_hash, std::equal_to<>> name_map_;
     std::vector<bdd_node*> var_nodes_;
     std::vector<long> index_of_id_;
     std::vector<long> id_of_index_;

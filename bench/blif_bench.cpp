@@ -2,7 +2,7 @@
 // 100 to 10,000 steps, beside the BLIF readers of Berkeley ABC and Yosys on
 // the same files.
 #include "chart_generator.h"
-#include "parse_blif.h"
+#include "read_blif.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,23 +30,12 @@ const std::string& file_for(int steps)
     return path;
 }
 
-// One reading as start-up does it: first pass, lexer restart, second pass with the trace.
-struct reading {
-    std::ifstream in;
-    std::ofstream log{"/dev/null"};
-    blifFlexLexer lexer;
-    class_blif_parser reader;
-    int code;
-
-    explicit reading(const std::string& path) : in(path), lexer(&in, &log)
-    {
-        lex_blif_newline_mode = 0;
-        reader.set_lexer(&lexer);
-        reader.preparse(path.c_str());
-        lexer.yyrestart(&in);
-        code = reader.parse(log, 1);
-    }
-};
+// One reading as start-up does it, the trace written to nowhere.
+std::unique_ptr<b_automaton> reading(const std::string& path)
+{
+    std::ofstream log("/dev/null");
+    return read_blif(path, log);
+}
 
 // Standard error carries the engine's diagnostics; the figures are taken without them.
 struct quiet_stderr {
@@ -65,8 +54,7 @@ void read(benchmark::State& state)
     const std::string& path = file_for(static_cast<int>(state.range(0)));
     quiet_stderr q;
     for (auto _ : state) {
-        reading r(path);
-        if (r.code != 0)
+        if (!reading(path))
             state.SkipWithError("the generated file did not parse");
     }
 }
@@ -74,9 +62,9 @@ void read(benchmark::State& state)
 void sort(benchmark::State& state)
 {
     quiet_stderr q;
-    reading r(file_for(static_cast<int>(state.range(0))));
+    const std::unique_ptr<b_automaton> a = reading(file_for(static_cast<int>(state.range(0))));
     for (auto _ : state)
-        benchmark::DoNotOptimize(r.reader.automaton()->sort());
+        benchmark::DoNotOptimize(a->sort());
 }
 
 // Nodes a reaction visits: with no unknown entry, one path per equation.
@@ -97,8 +85,8 @@ long path_visits(b_automaton& a, const std::vector<int>& vector)
 void reaction(benchmark::State& state)
 {
     quiet_stderr q;
-    reading r(file_for(static_cast<int>(state.range(0))));
-    b_automaton& a = *r.reader.automaton();
+    const std::unique_ptr<b_automaton> read = reading(file_for(static_cast<int>(state.range(0))));
+    b_automaton& a = *read;
     a.sort();
     const std::size_t n = static_cast<std::size_t>(a.wood_associee()->Nb_bdd_vars());
     std::vector<int> current(n), next(n);

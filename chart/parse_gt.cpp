@@ -3,6 +3,7 @@
 #include "input_file.h"
 #include "mapped_log.h"
 #include "parse_gt.tab.h"
+#include "trace_line.h"
 
 #include <climits>
 #include <iostream>
@@ -13,10 +14,7 @@ int gtparse();
 
 void gt_debuger_law(int a, int b, std::string_view text, std::ostream& log)
 {
-    log << a;
-    if (b != 1)
-        log << ',' << b;
-    log << " --> " << text << '\n';
+    tq5::write_trace_line(log, a, b, text);
     log.flush();
 }
 

@@ -23,6 +23,11 @@ void report_missing_block(int code, const std::string& what)
                          "\n Probablement serveur de m\xEF\xBF\xBDmoire partag\xEF\xBF\xBD" "e non lanc\xEF\xBF\xBD ?");
 }
 
+std::string short_block(long size)
+{
+    return "shared block of " + std::to_string(size) + " bytes, " + std::to_string(ioshare::block_size) + " expected";
+}
+
 }
 
 std::unique_ptr<IOsharemem_client> IOsharemem_client::attach(int, const std::string& posix_name)
@@ -36,10 +41,10 @@ std::unique_ptr<IOsharemem_client> IOsharemem_client::attach(int, const std::str
     const bool sized = fstat(fd, &st) == 0 && st.st_size >= static_cast<off_t>(ioshare::block_size);
     void* map = sized ? mmap(nullptr, ioshare::block_size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0) : MAP_FAILED;
     const int code = errno;
-    close(fd);
+    if (map == MAP_FAILED)
+        close(fd);
     if (!sized) {
-        report_missing_block(EINVAL, "shared block of " + std::to_string(st.st_size) + " bytes, " +
-                                         std::to_string(ioshare::block_size) + " expected");
+        report_missing_block(EINVAL, short_block(static_cast<long>(st.st_size)));
         return nullptr;
     }
     if (map == MAP_FAILED) {
@@ -51,26 +56,36 @@ std::unique_ptr<IOsharemem_client> IOsharemem_client::attach(int, const std::str
     const int nout = ioshare::word(block, ioshare::output_count).load();
     if (nin < 0 || nin > ioshare::max_signals || nout < 0 || nout > ioshare::max_signals) {
         munmap(map, ioshare::block_size);
+        close(fd);
         report_missing_block(EINVAL, "shared block with " + std::to_string(nin) + " inputs and " +
                                          std::to_string(nout) + " outputs, at most 41 of each expected");
         return nullptr;
     }
     ioshare::word(block, ioshare::outputs_clock).store(0, std::memory_order_release);
-    return std::unique_ptr<IOsharemem_client>(new IOsharemem_client(block, nin, nout));
+    return std::unique_ptr<IOsharemem_client>(new IOsharemem_client(block, fd, nin, nout));
 }
 
-IOsharemem_client::IOsharemem_client(unsigned char* block, int nb_inputs, int nb_outputs)
-    : nb_inputs_(nb_inputs), nb_outputs_(nb_outputs), block_(block), inputs_(static_cast<std::size_t>(nb_inputs), 0)
+IOsharemem_client::IOsharemem_client(unsigned char* block, int fd, int nb_inputs, int nb_outputs)
+    : nb_inputs_(nb_inputs), nb_outputs_(nb_outputs), block_(block), fd_(fd), guard_(block, fd),
+      inputs_(static_cast<std::size_t>(nb_inputs), 0)
 {
 }
 
 IOsharemem_client::~IOsharemem_client()
 {
     munmap(block_, ioshare::block_size);
+    close(fd_);
 }
 
 int IOsharemem_client::receive()
 {
+    if (lost_)
+        return -1;
+    if (guard_.lost()) {
+        lost_ = true;
+        report_missing_block(EINVAL, short_block(guard_.size()));
+        return -1;
+    }
     const int clock = ioshare::word(block_, ioshare::inputs_clock).load(std::memory_order_acquire);
     if (clock < 0)
         return -1;

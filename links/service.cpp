@@ -30,8 +30,7 @@ bool test_demande_service(service_connection& service, input_link_tq5& inputs, o
         const std::string text = "the service peer at " + service.nom_machine + " port " +
                                  std::to_string(service.numero_socket) +
                                  " closed its connection; the simulation goes on without it";
-        std::cerr << text << '\n';
-        tq5::report_alert(text);
+        tq5::report_error_alert(text);
         service.socket.reset();
         return false;
     }

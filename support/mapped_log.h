@@ -1,18 +1,18 @@
-// A trace file whose every byte is in the file as soon as it is written.
+// A trace file that holds, at every moment, exactly the complete lines
+// written so far: no reserved tail and no padding, however the process ends.
 //
-// A trace flushed after each line costs one system call per line, which
-// dominates the reading of a large file. A regular file is instead mapped
-// shared and written in place: other readers see each line at once, and the
-// lines survive the end of the process whatever the reason. The file is cut
-// to its written length on close, also when the program calls exit while
-// the log is open. Other files (pipes, devices) get a plain write per sync.
+// Each completed line reaches the kernel at once, in one `write` (a chunk
+// holding several lines goes out in one `write` too), so a user who reads the
+// file while the program runs, or after it was killed, reads only bytes the
+// program wrote. The unfinished end of a line waits for its line end, for a
+// flush, for the close, or for an `exit` while the log is open. A flush after
+// a line end costs nothing. Pipes and devices are written the same way.
 #pragma once
 
-#include <cstddef>
 #include <ostream>
+#include <sys/types.h>
 #include <streambuf>
 #include <string>
-#include <vector>
 
 namespace tq5 {
 
@@ -29,20 +29,19 @@ public:
     void close();
 
 protected:
+    std::streamsize xsputn(const char* text, std::streamsize n) override;
     int_type overflow(int_type c) override;
     int sync() override;
 
 private:
-    bool reserve(std::size_t capacity);
-    bool drain();
+    bool write_all(const char* text, std::size_t n);
 
     int fd_ = -1;
-    char* map_ = nullptr;
-    std::size_t capacity_ = 0;
-    std::vector<char> buffer_;  // for files that cannot be mapped
+    off_t offset_ = -1;    // where the next line goes in a regular file; -1 for pipes and devices
+    std::string pending_;  // the unfinished end of the last line
 };
 
-// An output stream over a mapped log: `flush` costs nothing for a regular file.
+// An output stream over such a log.
 class mapped_log : public std::ostream {
 public:
     explicit mapped_log(const std::string& path) : std::ostream(&buf_)

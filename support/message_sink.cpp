@@ -1,6 +1,7 @@
 #include "message_sink.h"
 
 #include <cstdio>
+#include <iostream>
 
 namespace tq5 {
 
@@ -28,6 +29,12 @@ static void report(message_kind kind, std::string_view text)
 void report_alert(std::string_view text)
 {
     report(message_kind::alert, text);
+}
+
+void report_error_alert(std::string_view text)
+{
+    std::cerr << text << '\n';
+    report_alert(text);
 }
 
 void report_messages(std::string_view text)

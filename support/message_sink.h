@@ -18,6 +18,9 @@ using message_sink = std::function<void(message_kind, std::string_view)>;
 message_sink set_message_sink(message_sink sink);
 
 void report_alert(std::string_view text);
+// Writes `text` and a line end to standard error, then raises it as an alert:
+// for what the user must see even when the alert goes nowhere visible.
+void report_error_alert(std::string_view text);
 void report_messages(std::string_view text);
 void report_sock_error(std::string_view text);
 

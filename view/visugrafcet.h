@@ -1,7 +1,8 @@
 // A chart together with the state of its on-screen view, and its drawing.
 //
-// Drawing needs the toolkit (library tq5_view); the chart, the view fields
-// and the loader do not (library tq5_view_core).
+// Drawing needs the toolkit (library tq5_view); the view fields and the
+// loader do not (library tq5_view_core), so that they are tested without a
+// display, in the sanitizer build too.
 #pragma once
 
 #include "OFL_vision_sheet.h"

@@ -1,7 +1,7 @@
 // Reads an automaton file in a test the way start-up does.
 #pragma once
 
-#include "parse_blif.h"
+#include "read_blif.h"
 
 #include <gtest/gtest.h>
 
@@ -12,26 +12,13 @@
 #include <string>
 
 struct blif_read {
-    std::string path;
-    std::ifstream in;
     std::ostringstream log;
-    std::unique_ptr<blifFlexLexer> lexer;
-    class_blif_parser reader;
-    int code = -1;
+    std::unique_ptr<b_automaton> read;
+    int code;
 
-    // Reads `path`; the newline mode is the lexer's process-wide global, set
-    // back here so that each file starts as in a fresh program.
-    explicit blif_read(std::string file) : path(std::move(file)), in(path, std::ios::binary)
-    {
-        lex_blif_newline_mode = 0;
-        lexer = std::make_unique<blifFlexLexer>(&in, &log);
-        reader.set_lexer(lexer.get());
-        reader.preparse(path.c_str());
-        lexer->yyrestart(&in);
-        code = reader.parse(log, 1);
-    }
+    explicit blif_read(const std::string& path) : read(read_blif(path, log)), code(read ? 0 : 1) {}
 
-    b_automaton* automaton() const { return reader.automaton(); }
+    b_automaton* automaton() const { return read.get(); }
 };
 
 // Writes `text` to a scratch file named after the running test.

@@ -588,15 +588,8 @@ TEST(blif_reader, log_is_complete_when_a_cover_ends_the_program)
     const std::string log_path = path + ".log";
     EXPECT_EXIT(
         {
-            std::ifstream in(path);
             std::ofstream log(log_path);
-            lex_blif_newline_mode = 0;
-            blifFlexLexer lexer(&in, &log);
-            class_blif_parser reader;
-            reader.set_lexer(&lexer);
-            reader.preparse(path.c_str());
-            lexer.yyrestart(&in);
-            reader.parse(log, 1);
+            read_blif(path, log);
         },
         testing::ExitedWithCode(1), "error in blif definition about \"y\" variable");
     std::ifstream written(log_path);

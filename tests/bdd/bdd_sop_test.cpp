@@ -2,11 +2,70 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <string_view>
+
 namespace {
 
 std::string sop(bddpp_manager& m, const bdd& f)
 {
     return m.Print_sop_to_String_pref_suff(" + ", " * ", "!", "", f, "", "", 1);
+}
+
+constexpr std::string_view bounded_mark = "  {sum by cofactoring: more than 1000 path cubes}";
+
+// The function a printed sum of products denotes (" + ", " * ", "!").
+bdd read_sum(bddpp_manager& m, std::string_view text)
+{
+    bdd sum = m.Bdd_zero();
+    for (std::size_t start = 0; start <= text.size();) {
+        const std::size_t end = std::min(text.find(" + ", start), text.size());
+        bdd product = m.Bdd_one();
+        const std::string_view term = text.substr(start, end - start);
+        for (std::size_t at = 0; at <= term.size();) {
+            const std::size_t stop = std::min(term.find(" * ", at), term.size());
+            std::string_view literal = term.substr(at, stop - at);
+            const bool negative = literal.starts_with('!');
+            literal.remove_prefix(negative ? 1 : 0);
+            const bdd v = literal == "1" ? m.Bdd_one() : m.Bdd_var_by_name(literal);
+            product = m.Bdd_and(product, negative ? m.Bdd_not(v) : v);
+            at = stop + 3;
+        }
+        sum = m.Bdd_or(sum, product);
+        start = end + 3;
+    }
+    return sum;
+}
+
+// x0.x1 + x2.x3 + ...: 2^pairs - 1 path cubes.
+bdd pairs_or(bddpp_manager& m, int pairs)
+{
+    bdd f = m.Bdd_zero();
+    for (int k = 0; k < pairs; ++k)
+        f = m.Bdd_or(f, m.Bdd_and(m.Bdd_var_by_index(2 * k), m.Bdd_var_by_index(2 * k + 1)));
+    return f;
+}
+
+// A sum of `products` random products of two literals over n variables.
+bdd random_sum(bddpp_manager& m, std::mt19937& rng, int n, int products)
+{
+    auto literal = [&] {
+        const bdd v = m.Bdd_var_by_index(static_cast<long>(rng() % static_cast<unsigned>(n)));
+        return rng() % 3 == 0 ? m.Bdd_not(v) : v;
+    };
+    bdd f = m.Bdd_zero();
+    for (int k = 0; k < products; ++k)
+        f = m.Bdd_or(f, m.Bdd_and(literal(), literal()));
+    return f;
+}
+
+bdd parity(bddpp_manager& m, int n)
+{
+    bdd f = m.Bdd_zero();
+    for (int k = 0; k < n; ++k)
+        f = m.Bdd_xor(f, m.Bdd_var_by_index(k));
+    return f;
 }
 
 }
@@ -73,4 +132,62 @@ TEST(bdd_sop, foreign_handle_stops)
     EXPECT_EXIT(m.Bdd_sop(q, cover, 1), testing::ExitedWithCode(1),
                 "^ERROR in bddpp_manager::Bdd_sop\\(\\):\n   bdd is not allocated or associated with a bad BDD "
                 "manager: awaited 0x[0-9a-f]+ found: 0x[0-9a-f]+ ...\n$");
+}
+
+// An OR of 15 products of two literals of their own has 2^15 path cubes: the
+// sum then comes from cofactoring, marked, and still prints the 15 products.
+TEST(bdd_sop, many_path_cubes_give_the_marked_sum_by_cofactoring)
+{
+    bddpp_manager m;
+    make_vars(m, 30);
+    const auto start = std::chrono::steady_clock::now();
+    const std::string text = sop(m, pairs_or(m, 15));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    std::string expected;
+    for (int k = 0; k < 15; ++k)
+        expected += (k == 0 ? "x" : " + x") + std::to_string(2 * k) + " * x" + std::to_string(2 * k + 1);
+    EXPECT_EQ(text, expected + std::string(bounded_mark));
+    // 1,023 path cubes are too many; 511 keep the path-cube cover, unmarked.
+    EXPECT_TRUE(sop(m, pairs_or(m, 10)).ends_with(bounded_mark));
+    const std::string small = sop(m, pairs_or(m, 9));
+    EXPECT_EQ(small, expected.substr(0, expected.find(" + x18")));
+}
+
+TEST(bdd_sop, the_bounded_sum_is_the_function_and_irredundant)
+{
+    bddpp_manager m;
+    make_vars(m, 22);
+    std::mt19937 rng(16);
+    std::vector<bdd> functions{pairs_or(m, 11), parity(m, 11), m.Bdd_and(parity(m, 6), pairs_or(m, 11))};
+    for (int k = 0; k < 6; ++k)
+        functions.push_back(m.Bdd_or(pairs_or(m, 11), random_sum(m, rng, 22, 6)));
+    for (const bdd& f : functions) {
+        const std::string text = sop(m, f);
+        ASSERT_TRUE(text.ends_with(bounded_mark)) << text;
+        EXPECT_TRUE(m.Bdd_equiv(read_sum(m, text.substr(0, text.size() - bounded_mark.size())), f)) << text;
+        std::list<bdd> cover;
+        m.Bdd_sop(f, cover, 1);
+        for (auto skip = cover.begin(); skip != cover.end(); ++skip) {
+            bdd rest = m.Bdd_zero();
+            for (auto it = cover.begin(); it != cover.end(); ++it)
+                if (it != skip)
+                    rest = m.Bdd_or(rest, *it);
+            ASSERT_FALSE(m.Bdd_equiv(rest, f)) << "a redundant product was kept";
+        }
+    }
+}
+
+// A parity of 16 inputs has no sum shorter than 2^15 products: the first
+// 10,000 are printed, each an implicant, and the text says that some are left out.
+TEST(bdd_sop, a_sum_too_long_is_cut_and_says_so)
+{
+    bddpp_manager m;
+    make_vars(m, 16);
+    const bdd f = parity(m, 16);
+    const std::string text = sop(m, f);
+    const std::string_view cut = " + ...  {sum by cofactoring: more than 1000 path cubes; only the first 10000 products shown}";
+    ASSERT_TRUE(text.ends_with(cut)) << text.substr(0, 200);
+    const bdd shown = read_sum(m, std::string_view(text).substr(0, text.size() - cut.size()));
+    EXPECT_TRUE(m.Bdd_imply(shown, f));
+    EXPECT_EQ(std::count(text.begin(), text.end(), '+'), 10000);
 }

@@ -180,3 +180,29 @@ TEST(IOshare, links_use_the_block_while_attached)
     EXPECT_EQ(inputs.shared_memory(), nullptr);
     EXPECT_FALSE(inputs.input_is_connect("a"));
 }
+
+// Another process cuts the block short while the simulator is attached: the
+// client neither dies of SIGBUS nor goes on reading, it ends the sharing with
+// the missing-block message, and the input link detaches.
+TEST(IOshare, a_block_cut_short_detaches_with_the_missing_block_message)
+{
+    server_block server({"a"}, {"y"});
+    captured_messages c;
+    testing::internal::CaptureStderr();
+    const auto client = IOsharemem_client::attach(0, server.name());
+    ASSERT_NE(client, nullptr);
+    input_link_tq5 inputs({"a"}, client.get());
+    output_link_tq5 outputs({"y"}, client.get());
+    const int fd = shm_open(server.name().c_str(), O_RDWR, 0);
+    ASSERT_EQ(ftruncate(fd, 0), 0);
+    close(fd);
+
+    outputs.active_output("y");
+    outputs.emit();  // writes into the cut block: no SIGBUS
+    EXPECT_FALSE(inputs.receive());
+    EXPECT_EQ(inputs.shared_memory(), nullptr);
+    EXPECT_EQ(client->receive(), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "IOshare: shared block of 0 bytes, 4521 expected\n");
+    ASSERT_EQ(c.texts.size(), 1u) << "said once";
+    EXPECT_EQ(c.texts[0], missing_box(EINVAL, "shared block of 0 bytes, 4521 expected"));
+}

@@ -68,7 +68,9 @@ public:
         }
     }
 
-    // Closes its input and waits for its exit status.
+    void signal(int sig) const { kill(pid_, sig); }
+
+    // Closes its input and waits for its exit status (128 + the signal that ended it).
     int finish()
     {
         close(to_);

@@ -33,8 +33,7 @@ TEST(mapped_log, lines_are_in_the_file_before_close_and_the_file_is_exact_after)
         tq5::mapped_log log(path);
         ASSERT_TRUE(log.is_open());
         log << "3 --> demo\n" << std::flush;
-        const std::string seen = slurp(path);
-        EXPECT_EQ(seen.substr(0, 11), "3 --> demo\n");
+        EXPECT_EQ(slurp(path), "3 --> demo\n");
     }
     EXPECT_EQ(slurp(path), "3 --> demo\n");
 
@@ -42,7 +41,7 @@ TEST(mapped_log, lines_are_in_the_file_before_close_and_the_file_is_exact_after)
     EXPECT_EQ(slurp(path), "") << "opening truncates";
 }
 
-TEST(mapped_log, grows_past_its_reservations)
+TEST(mapped_log, a_long_trace_is_exact)
 {
     const std::string path = scratch("large");
     std::string expected;
@@ -59,17 +58,42 @@ TEST(mapped_log, grows_past_its_reservations)
     EXPECT_EQ(slurp(path), expected);
 }
 
+// What another process reads at any moment: every completed line, nothing
+// else, whether or not the writer flushed.
+TEST(mapped_log, the_file_is_the_completed_lines_at_every_moment)
+{
+    const std::string path = scratch("moment");
+    tq5::mapped_log log(path);
+    EXPECT_EQ(std::filesystem::file_size(path), 0u);
+    log << 12 << ',' << 2 << " --> ";
+    EXPECT_EQ(slurp(path), "");
+    log << "ajout" << '\n';
+    EXPECT_EQ(slurp(path), "12,2 --> ajout\n");
+    log.write("a\nb\nunfinished", 14);
+    EXPECT_EQ(slurp(path), "12,2 --> ajout\na\nb\n");
+    log.put('\n');
+    EXPECT_EQ(slurp(path), "12,2 --> ajout\na\nb\nunfinished\n");
+    log << "\r" << std::flush;
+    EXPECT_EQ(slurp(path), "12,2 --> ajout\na\nb\nunfinished\n\r");
+    const std::string line(200000, 'w');
+    log << line;
+    EXPECT_EQ(slurp(path).size(), 31 + line.size()) << "a very long line goes out without waiting for its end";
+    log << '\n';
+    EXPECT_TRUE(slurp(path) == "12,2 --> ajout\na\nb\nunfinished\n\r" + line + '\n');
+    EXPECT_TRUE(log.good());
+}
+
 TEST(mapped_log, exit_while_open_leaves_the_exact_text)
 {
     const std::string path = scratch("exit");
     EXPECT_EXIT(
         {
             tq5::mapped_log log(path);
-            log << "41 -->  coordonnee\n";
+            log << "41 -->  coordonnee\n" << "42 --> unfinished";
             std::exit(2);
         },
         testing::ExitedWithCode(2), "");
-    EXPECT_EQ(slurp(path), "41 -->  coordonnee\n");
+    EXPECT_EQ(slurp(path), "41 -->  coordonnee\n42 --> unfinished");
 }
 
 TEST(mapped_log, a_pipe_gets_each_flushed_line)

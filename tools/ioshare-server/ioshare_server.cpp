@@ -3,20 +3,29 @@
 // one command per line on standard input:
 //   set NAME 0|1   set every input called NAME
 //   tick           raise the inputs clock: the simulator copies the inputs
+//                  (refused at 2147483647, where the next value would read as the end)
 //   end            end the sharing (clock -1) and quit; end of input does the same
 // Each rise of the outputs clock is printed as "outputs N: y=1 z=0".
 //   ioshare-server [--name /POSIX_NAME] INPUTS OUTPUTS   (comma-separated lists)
+//
+// The server holds a lock on its block while it serves: a block found
+// unlocked was left by a server that died, and is replaced. A block that
+// another process cuts short stops the serving, with a message, status 1.
+#include "IOshare_guard.h"
 #include "IOshare_layout.h"
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <iostream>
+#include <memory>
 #include <poll.h>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
@@ -41,36 +50,53 @@ std::vector<std::string> split(const std::string& list)
     return names;
 }
 
+// Creates the object, locked; an unlocked one of the same name is a dead server's and is replaced.
+int create_locked(const std::string& name)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            flock(fd, LOCK_EX | LOCK_NB);
+            return fd;
+        }
+        if (errno != EEXIST)
+            break;
+        const int old = shm_open(name.c_str(), O_RDWR | O_CLOEXEC, 0);
+        if (old < 0)
+            continue;  // gone meanwhile
+        const bool live = flock(old, LOCK_EX | LOCK_NB) != 0;
+        close(old);
+        if (live)
+            throw std::runtime_error("cannot create " + name + ": another server serves it");
+        std::cerr << "ioshare-server: replacing " << name << ", left by a server that ended\n";
+        shm_unlink(name.c_str());
+    }
+    throw std::runtime_error("cannot create " + name + ": " + std::strerror(errno));
+}
+
 class block {
 public:
     block(const std::string& name, const std::vector<std::string>& inputs, const std::vector<std::string>& outputs)
-        : name_(name)
+        : name_(name), fd_(create_locked(name))
     {
-        const int fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0)
-            throw std::runtime_error("cannot create " + name + ": " + std::strerror(errno) +
-                                     (errno == EEXIST ? " (another server runs, or remove /dev/shm" + name + ")" : ""));
-        created_ = true;
-        const bool sized = ftruncate(fd, static_cast<off_t>(ioshare::block_size)) == 0;
-        void* map = sized ? mmap(nullptr, ioshare::block_size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0) : MAP_FAILED;
-        close(fd);
-        if (map == MAP_FAILED)
-            throw std::runtime_error("cannot map " + name + ": " + std::strerror(errno));
+        const bool sized = ftruncate(fd_, static_cast<off_t>(ioshare::block_size)) == 0;
+        void* map = sized ? mmap(nullptr, ioshare::block_size, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0) : MAP_FAILED;
+        if (map == MAP_FAILED) {
+            const std::string why = std::strerror(errno);
+            release();
+            throw std::runtime_error("cannot map " + name + ": " + why);
+        }
         data_ = static_cast<unsigned char*>(map);
+        guard_ = std::make_unique<ioshare::block_guard>(data_, fd_);
         fill(ioshare::input_names, ioshare::input_count, inputs);
         fill(ioshare::output_names, ioshare::output_count, outputs);
     }
-    ~block()
-    {
-        if (data_ != nullptr)
-            munmap(data_, ioshare::block_size);
-        if (created_)
-            shm_unlink(name_.c_str());
-    }
+    ~block() { release(); }
     block(const block&) = delete;
     block& operator=(const block&) = delete;
 
     unsigned char* data() const { return data_; }
+    const ioshare::block_guard& guard() const { return *guard_; }
 
 private:
     void fill(std::size_t table, std::size_t count, const std::vector<std::string>& names)
@@ -81,9 +107,19 @@ private:
         ioshare::word(data_, count).store(static_cast<std::int32_t>(names.size()));
     }
 
+    void release()
+    {
+        guard_.reset();
+        if (data_ != nullptr)
+            munmap(data_, ioshare::block_size);
+        shm_unlink(name_.c_str());
+        close(fd_);
+    }
+
     std::string name_;
-    bool created_ = false;
+    int fd_;
     unsigned char* data_ = nullptr;
+    std::unique_ptr<ioshare::block_guard> guard_;
 };
 
 void print_outputs(unsigned char* b, int clock, const std::vector<std::string>& outputs)
@@ -103,7 +139,12 @@ bool command(unsigned char* b, const std::string& line, const std::vector<std::s
     if (verb.empty())
         return true;
     if (verb == "tick") {
-        ioshare::word(b, ioshare::inputs_clock).fetch_add(1, std::memory_order_release);
+        auto clock = ioshare::word(b, ioshare::inputs_clock);
+        if (clock.load(std::memory_order_acquire) == INT_MAX)
+            std::cerr << "ioshare-server: tick refused: the inputs clock is at its maximum " << INT_MAX
+                      << " (a tick would make it read as the end of the sharing)\n";
+        else
+            clock.fetch_add(1, std::memory_order_release);
     } else if (verb == "end") {
         return false;
     } else if (verb == "set" && (words >> name >> value) && (value == "0" || value == "1")) {
@@ -129,6 +170,11 @@ int serve(const std::string& name, const std::vector<std::string>& inputs, const
     int seen = 0;
     std::string pending;
     while (stop == 0) {
+        if (shared.guard().lost()) {
+            std::cerr << "ioshare-server: " << name << " was cut to " << shared.guard().size()
+                      << " bytes by another process (" << ioshare::block_size << " needed): serving stopped\n";
+            return 1;
+        }
         const int clock = ioshare::word(b, ioshare::outputs_clock).load(std::memory_order_acquire);
         if (clock != seen) {
             if (clock > seen)

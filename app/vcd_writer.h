@@ -1,0 +1,36 @@
+// A Value Change Dump of tq5-run: one time unit per reaction; every line is
+// in the file as soon as written, so a cut run leaves a dump valid to its
+// last reaction.
+#pragma once
+
+#include "mapped_log.h"
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+class vcd_writer {
+public:
+    // Declares one wire per name, in order, in the scope `module`.
+    vcd_writer(const std::string& path, const std::string& module, const std::vector<std::string>& names);
+    const std::string& path() const { return path_; }
+    // False when the file could not be opened, and once a write failed (a
+    // full disk): what follows would be lost.
+    bool good() const { return out_.good(); }
+
+    // The values (0 or 1) of the declared wires, in declaration order, at `time`.
+    void reaction(long time, const std::vector<int>& values);
+    // Closes the last reaction's time unit, so that viewers show it too.
+    void finish(long time);
+
+private:
+    void declare(const std::string& name);
+
+    std::string path_;
+    tq5::mapped_log out_;
+    std::vector<std::array<char, 8>> lines_;
+    std::vector<std::ptrdiff_t> lengths_;
+    std::vector<int> last_;
+    std::vector<char> buffer_;  // one reaction's text, at its longest
+};
