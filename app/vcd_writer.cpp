@@ -20,7 +20,7 @@ std::string vcd_name(std::string name)
 }
 
 vcd_writer::vcd_writer(const std::string& path, const std::string& module, const std::vector<std::string>& names)
-    : path_(path), out_(path)
+    : path_(path), out_(path, tq5::log_flushing::in_blocks)
 {
     out_ << "$version tq5-run " << tq5_version << " $end\n$timescale 1 s $end\n$scope module " << vcd_name(module)
          << " $end\n";
@@ -62,7 +62,7 @@ void vcd_writer::reaction(long time, const std::vector<int>& values)
     }
     if (time == 0)
         out = std::copy(closing.begin(), closing.end(), out);
-    out_.write(start, out - start).flush();
+    out_.write(start, out - start);
 }
 
 void vcd_writer::finish(long time)

@@ -1,6 +1,6 @@
-// A Value Change Dump of tq5-run: one time unit per reaction; every line is
-// in the file as soon as written, so a cut run leaves a dump valid to its
-// last reaction.
+// A Value Change Dump of tq5-run: one time unit per reaction. It is written
+// in blocks of whole lines, and the rest at the end or at an `exit`, so a
+// run cut short by an error leaves a dump valid to its last reaction.
 #pragma once
 
 #include "mapped_log.h"

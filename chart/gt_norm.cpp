@@ -10,6 +10,7 @@ void tpen_fichier::parse_body(const std::vector<tpe_transition>& transitions, co
                               const std::vector<std::string>& assertions)
 {
     table_assertions_textuelle = assertions;
+    table_transitions_lues = transitions;
     normalise_table_transitions(transitions);
     normalise_liens_etape_transition(transitions);
     table_liens = links;

@@ -89,9 +89,10 @@ std::string class_gt_parser::unquoted_text() const
     return text;
 }
 
-long class_gt_parser::qualifier_code() const
+long class_gt_parser::qualifier_code()
 {
     const std::string letter = unquoted_text();
+    chart_->table_qualificatifs_ecrits.push_back(letter);
     if (letter == "N")
         return 1;
     if (letter == "P")
@@ -140,10 +141,16 @@ std::unique_ptr<tpen_fichier> parse_gt_chart(const std::string& path, std::strin
         std::cerr << "FILE NOT FOUND !\n";
         return nullptr;
     }
-    gtFlexLexer scanner(&chart_file.stream(), &log);
+    return read_gt_chart(chart_file.stream(), log, path, where);
+}
+
+std::unique_ptr<tpen_fichier> read_gt_chart(std::istream& in, std::ostream& log, std::string_view path,
+                                            std::string* where)
+{
+    gtFlexLexer scanner(&in, &log);
     class_gt_parser reader;
     reader.set_lexer(&scanner);
-    reader.set_source(path);
+    reader.set_source(std::string(path));
     if (reader.parse(log, 1) != 0) {
         std::cerr << "ERROR about loading file : " << path << '\n';
         if (where != nullptr)

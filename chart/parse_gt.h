@@ -52,7 +52,7 @@ public:
     void trace(int a, int b, std::string_view text);
     const std::string& token_text() const { return token_text_; }
     std::string unquoted_text() const;
-    long qualifier_code() const;
+    long qualifier_code();
     void number_out_of_range();
     // Writes `message` on standard error, then "<file>:<line>: <message>" for the token just read.
     void error(const std::string& message);
@@ -101,3 +101,7 @@ extern class_gt_parser* pgt_parser;
 // is not a valid chart; `where`, when given, then receives the line
 // "<file>:<line>: <what>" of an error inside the file.
 std::unique_ptr<tpen_fichier> parse_gt_chart(const std::string& path, std::string* where = nullptr);
+
+// The same from a stream: `path` only names the chart in the failure messages.
+std::unique_ptr<tpen_fichier> read_gt_chart(std::istream& in, std::ostream& log, std::string_view path,
+                                            std::string* where = nullptr);

@@ -110,4 +110,9 @@ public:
     std::vector<tpen_transition> table_transitions;
     std::vector<lien_graphique> table_liens;
     std::vector<std::string> table_assertions_textuelle;
+    // What normalisation leaves out, for the tools that check a chart: the
+    // transitions as read (step lists unfiltered) and every action's qualifier
+    // as written, in file order (a qualifier other than N or P is read as N).
+    std::vector<tpe_transition> table_transitions_lues;
+    std::vector<std::string> table_qualificatifs_ecrits;
 };

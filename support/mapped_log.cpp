@@ -27,7 +27,8 @@ void close_open_logs()
         open_logs().back()->close();
 }
 
-// A line longer than this goes out in pieces rather than growing in memory.
+// A line longer than this goes out in pieces rather than growing in memory;
+// a log written in blocks writes its whole lines once they reach this size.
 constexpr std::size_t longest_pending = std::size_t{64} << 10;
 
 }
@@ -69,6 +70,8 @@ std::streamsize mapped_log_buf::xsputn(const char* text, std::streamsize n)
     if (fd_ < 0 || n <= 0)
         return 0;
     const std::size_t size = static_cast<std::size_t>(n);
+    if (flushing_ == log_flushing::in_blocks)
+        return write_block(text, size) ? n : 0;
     const void* last = memrchr(text, '\n', size);
     if (last == nullptr) {
         pending_.append(text, size);
@@ -85,6 +88,18 @@ std::streamsize mapped_log_buf::xsputn(const char* text, std::streamsize n)
     }
     pending_.assign(text + lines, size - lines);
     return written ? n : 0;
+}
+
+bool mapped_log_buf::write_block(const char* text, std::size_t n)
+{
+    pending_.append(text, n);
+    if (pending_.size() < longest_pending)
+        return true;
+    const std::size_t lines = pending_.rfind('\n') + 1;  // 0 when the block holds no line end
+    const std::size_t length = lines == 0 ? pending_.size() : lines;
+    const bool written = write_all(pending_.data(), length);
+    pending_.erase(0, length);
+    return written;
 }
 
 mapped_log_buf::int_type mapped_log_buf::overflow(int_type c)

@@ -16,9 +16,14 @@
 
 namespace tq5 {
 
+// How soon completed lines reach the file: at once (a log), or in blocks of
+// whole lines (a dump read only after the run, where a system call per line
+// would cost more than the run itself).
+enum class log_flushing { each_line, in_blocks };
+
 class mapped_log_buf : public std::streambuf {
 public:
-    mapped_log_buf() = default;
+    explicit mapped_log_buf(log_flushing flushing = log_flushing::each_line) : flushing_(flushing) {}
     ~mapped_log_buf() override { close(); }
     mapped_log_buf(const mapped_log_buf&) = delete;
     mapped_log_buf& operator=(const mapped_log_buf&) = delete;
@@ -35,16 +40,19 @@ protected:
 
 private:
     bool write_all(const char* text, std::size_t n);
+    bool write_block(const char* text, std::size_t n);
 
+    log_flushing flushing_;
     int fd_ = -1;
     off_t offset_ = -1;    // where the next line goes in a regular file; -1 for pipes and devices
-    std::string pending_;  // the unfinished end of the last line
+    std::string pending_;  // the unfinished end of the last line, or the block not yet written
 };
 
 // An output stream over such a log.
 class mapped_log : public std::ostream {
 public:
-    explicit mapped_log(const std::string& path) : std::ostream(&buf_)
+    explicit mapped_log(const std::string& path, log_flushing flushing = log_flushing::each_line)
+        : std::ostream(&buf_), buf_(flushing)
     {
         if (!buf_.open(path))
             setstate(std::ios::failbit);

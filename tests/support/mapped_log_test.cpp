@@ -121,3 +121,26 @@ TEST(mapped_log, unopenable_path_fails_the_stream)
     EXPECT_TRUE(log.fail());
     log << "ignored\n" << std::flush;
 }
+
+TEST(mapped_log, a_log_in_blocks_holds_whole_lines_while_written_and_everything_after)
+{
+    const std::string path = scratch("blocks");
+    std::string expected;
+    {
+        tq5::mapped_log log(path, tq5::log_flushing::in_blocks);
+        log << "#0\n" << std::flush;
+        expected = "#0\n";
+        for (int i = 1; i < 20000; ++i) {
+            const std::string line = "#" + std::to_string(i) + "\n1!\n";
+            log << line;
+            expected += line;
+            if (i % 997 == 0) {
+                const std::string seen = slurp(path);
+                EXPECT_EQ(expected.compare(0, seen.size(), seen), 0);
+                EXPECT_TRUE(seen.empty() || seen.back() == '\n');
+            }
+        }
+        EXPECT_LT(slurp(path).size(), expected.size()) << "written in blocks, not line by line";
+    }
+    EXPECT_EQ(slurp(path), expected);
+}

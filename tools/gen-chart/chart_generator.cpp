@@ -1,6 +1,10 @@
 #include "chart_generator.h"
 
+#include "chart_compiler.h"
+#include "parse_gt.h"
+
 #include <random>
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -60,7 +64,6 @@ public:
     }
 
     std::string gt() const;
-    std::string blif() const;
 
 private:
     int add_step(int x, int y)
@@ -209,62 +212,18 @@ std::string builder::gt() const
     return t + "EndLinkTable:\nAssertion: \"not (i1 and i2)\", \"i3 or not i4\" EndAssertion:\n";
 }
 
-std::string builder::blif() const
-{
-    std::string t = ".model generated\n.inputs";
-    for (int i = 0; i < inputs; ++i)
-        t.append(" ").append(n("i", i));
-    t += "\n.outputs";
-    for (std::size_t k = 0; k < steps_.size(); ++k)
-        t.append(" ").append(n("EXPORTED_ZX", static_cast<int>(k)));
-    for (std::size_t k = 0; k < steps_.size(); k += 7)
-        t.append(" ").append(n("o", static_cast<int>(k / 7)));
-    t += "\n";
-    for (std::size_t k = 0; k < steps_.size(); ++k)
-        t += ".latch " + n("N", static_cast<int>(k)) + " " + n("X", static_cast<int>(k)) + (k == 0 ? " 1\n" : " 0\n");
-    // A transition fires when all its steps are active and its receptivity holds.
-    std::vector<std::vector<int>> leaving(steps_.size()), entering(steps_.size());
-    for (std::size_t k = 0; k < transitions_.size(); ++k) {
-        const transition& tr = transitions_[k];
-        t += ".names";
-        std::string row;
-        for (int s : tr.before) {
-            t.append(" ").append(n("X", s));
-            row += "1";
-            leaving[static_cast<std::size_t>(s)].push_back(static_cast<int>(k));
-        }
-        for (const literal& l : tr.receptivity) {
-            t.append(" ").append(n("i", l.input));
-            row += l.negated ? "0" : "1";
-        }
-        for (int s : tr.after)
-            entering[static_cast<std::size_t>(s)].push_back(static_cast<int>(k));
-        t.append(" ").append(n("t", static_cast<int>(k))).append("\n").append(row).append(" 1\n");
-    }
-    // A step stays unless a transition below it fires, and is entered by any above it.
-    for (std::size_t k = 0; k < steps_.size(); ++k) {
-        const auto& out = leaving[k];
-        const auto& in = entering[k];
-        t += ".names " + n("X", static_cast<int>(k));
-        for (int f : out)
-            t.append(" ").append(n("t", f));
-        for (int g : in)
-            t.append(" ").append(n("t", g));
-        t.append(" ").append(n("N", static_cast<int>(k))).append("\n1").append(out.size(), '0').append(in.size(), '-').append(" 1\n");
-        for (std::size_t j = 0; j < in.size(); ++j)
-            t.append(1 + out.size() + j, '-').append("1").append(in.size() - j - 1, '-').append(" 1\n");
-        t += ".names " + n("N", static_cast<int>(k)) + " " + n("EXPORTED_ZX", static_cast<int>(k)) + "\n1 1\n";
-        if (k % 7 == 0)
-            t += ".names " + n("N", static_cast<int>(k)) + " " + n("o", static_cast<int>(k / 7)) + "\n1 1\n";
-    }
-    return t + ".end\n";
-}
-
-}
+}  // namespace
 
 generated_chart generate_chart(int steps, unsigned seed)
 {
     builder b(steps < 1 ? 1 : steps, seed);
     b.build();
-    return {b.gt(), b.blif()};
+    generated_chart g{b.gt(), ""};
+    // The automaton is the compiler's: read back as a chart file is read.
+    std::istringstream chart_text(g.gt);
+    std::ostream no_trace(nullptr);
+    const std::unique_ptr<tpen_fichier> chart = read_gt_chart(chart_text, no_trace, "generated.gt");
+    if (chart)
+        g.blif = compile_chart(*chart, "generated.gt").blif;
+    return g;
 }

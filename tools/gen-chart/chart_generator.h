@@ -1,4 +1,4 @@
-// Synthetic charts with the automaton a chart compiler would make of them:
+// Synthetic charts with their automata, compiled by tq5-compile's back end:
 // a loop through sequences, AND divergences and convergences and OR choices,
 // events and levels, actions and assertions, laid out without overlaps.
 // The same steps and seed give the same files.
@@ -8,7 +8,7 @@
 
 struct generated_chart {
     std::string gt;    // the chart
-    std::string blif;  // one latch per step, EXPORTED_ZX<step>, one cover per equation
+    std::string blif;  // the chart compiled; empty if it did not compile
 };
 
 generated_chart generate_chart(int steps, unsigned seed);

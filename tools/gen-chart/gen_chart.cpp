@@ -1,4 +1,5 @@
-// Writes BASE.gt and BASE.blif: a synthetic chart of STEPS steps and its automaton.
+// Writes BASE.gt and BASE.blif: a synthetic chart of STEPS steps and its automaton,
+// compiled as tq5-compile does.
 //   gen-chart STEPS BASE [SEED]
 #include "chart_generator.h"
 
@@ -15,6 +16,10 @@ int main(int argc, char** argv)
     }
     const generated_chart g = generate_chart(steps, argc == 4 ? static_cast<unsigned>(std::strtoul(argv[3], nullptr, 10)) : 1);
     const std::string base = argv[2];
+    if (g.blif.empty()) {
+        std::cerr << "gen-chart: the generated chart does not compile\n";
+        return 1;
+    }
     std::ofstream gt(base + ".gt"), blif(base + ".blif");
     gt << g.gt;
     blif << g.blif;

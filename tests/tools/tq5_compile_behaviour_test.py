@@ -1,0 +1,355 @@
+#!/usr/bin/env python3
+"""tq5-compile judged by its behaviour, through tq5-run's traces.
+
+  tq5_compile_behaviour_test.py examples TQ5_COMPILE TQ5_RUN EXAMPLES
+      the bundled examples compiled anew run exactly like their bundled
+      automata (every input sequence of length 3, and 10,000 random
+      reactions); the examples written for the compiler give their traces
+      derived by hand, with the compiled and with the committed automaton.
+  tq5_compile_behaviour_test.py rules TQ5_COMPILE TQ5_RUN GEN_CHART EXAMPLES
+      every chart of EXAMPLES, 50 gen-chart charts and 24 random charts
+      written here, compiled, run side by side with grafcet_rules.py (an
+      independent reading of the evolution rules): the same steps and
+      outputs on every reaction of random stimuli."""
+
+import itertools
+import os
+import random
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.dont_write_bytecode = True  # the test runs from the source tree: leave it clean
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import grafcet_rules  # noqa: E402
+
+BUNDLED = ["toggle", "parallel", "choice"]
+WRITTEN = ["sorting", "pulse", "bypass"]
+
+failures = []
+
+
+def fail(message):
+    print("FAIL " + message)
+    failures.append(message)
+
+
+def compile_chart(tq5_compile, source_gt, work, quiet_expected=False):
+    """Copies SOURCE_GT into WORK and compiles it there; returns the base."""
+    base = os.path.join(work, os.path.basename(source_gt)[:-3])
+    shutil.copy(source_gt, base + ".gt")
+    done = subprocess.run([tq5_compile, base], capture_output=True, text=True)
+    if done.returncode != 0:
+        fail("%s: tq5-compile status %d: %s" % (base, done.returncode, done.stderr.strip()))
+        return None
+    if quiet_expected and done.stderr:
+        fail("%s: tq5-compile said: %s" % (base, done.stderr.strip()))
+    return base
+
+
+def run(tq5_run, base, stimuli):
+    path = base + ".stim"
+    with open(path, "w") as f:
+        f.write(stimuli)
+    done = subprocess.run([tq5_run, base, "--quiet", "--stimuli", path], capture_output=True, text=True)
+    if done.returncode != 0:
+        fail("%s: tq5-run status %d: %s" % (base, done.returncode, done.stderr.strip()))
+    return done.stdout
+
+
+def first_difference(label, expected, got, stimuli):
+    """Reports the first reaction where two traces part, with its stimuli line."""
+    lines = stimuli.splitlines()
+    e, g = expected.splitlines(), got.splitlines()
+    for k in range(max(len(e), len(g))):
+        a = e[k] if k < len(e) else "<none>"
+        b = g[k] if k < len(g) else "<none>"
+        if a != b:
+            fail("%s: reaction %d (stimuli line %r): expected %r, got %r"
+                 % (label, k, lines[k - 1] if 0 < k <= len(lines) else "", a, b))
+            return
+
+
+def vector_line(chart, ones, prefix=""):
+    """A stimuli line that sets every input: the ones on, the levels off."""
+    words = [prefix] if prefix else []
+    for name, kind in chart.inputs:
+        if name in ones:
+            words.append(name)
+        elif kind != "event":
+            words.append("!" + name)
+    return " ".join(words)
+
+
+def every_sequence(chart, length=3):
+    """Every sequence of LENGTH input vectors, each after an idle
+    initialisation, then again with its first vector given to the
+    initialisation itself."""
+    names = [n for n, _ in chart.inputs]
+    vectors = [{n for n, bit in zip(names, bits) if bit}
+               for bits in itertools.product([0, 1], repeat=len(names))]
+    lines = []
+    for sequence in itertools.product(vectors, repeat=length):
+        lines.append(vector_line(chart, set(), "init"))
+        lines.extend(vector_line(chart, v) for v in sequence)
+        lines.append(vector_line(chart, sequence[0], "init"))
+        lines.extend(vector_line(chart, v) for v in sequence[1:])
+    return "\n".join(lines) + "\n"
+
+
+def random_stimuli(chart, count, rng):
+    """Changes only: events on for one line, levels flipped now and then;
+    nine lines in ten satisfy the assertions, a few start with init."""
+    rules = grafcet_rules.Rules(chart)
+    kinds = dict(chart.inputs)
+    levels = {n: False for n in kinds}
+    lines = []
+    for _ in range(count):
+        for _attempt in range(20):
+            events = {n for n, k in kinds.items() if k == "event" and rng.random() < 0.3}
+            flips = {n for n, k in kinds.items() if k != "event" and rng.random() < 0.25}
+            values = {n: (n in events) if kinds[n] == "event" else levels[n] != (n in flips) for n in kinds}
+            if rng.random() < 0.1 or rules.assertion_holds(values):
+                break
+        words = ["init"] if rng.random() < 0.02 else []
+        words += sorted(events)
+        words += [("" if levels[n] is False else "!") + n for n in sorted(flips)]
+        for n in flips:
+            levels[n] = not levels[n]
+        lines.append(" ".join(words))
+    return "\n".join(lines) + "\n"
+
+
+def read_chart(path):
+    with open(path) as f:
+        return grafcet_rules.read_gt(f.read())
+
+
+def check_moves(label, trace):
+    """A comparison means little if the chart never leaves its initial steps."""
+    seen = {line.split("\t")[1] for line in trace.splitlines() if "\t" in line}
+    if len(seen) < 2:
+        fail("%s: the run never changes the active steps" % label)
+
+
+def examples(tq5_compile, tq5_run, examples_dir, work):
+    rng = random.Random(17)
+    for name in BUNDLED:
+        source = os.path.join(examples_dir, name + ".gt")
+        chart = read_chart(source)
+        bundled = os.path.join(work, "bundled", name)
+        os.makedirs(os.path.dirname(bundled), exist_ok=True)
+        shutil.copy(source, bundled + ".gt")
+        shutil.copy(os.path.join(examples_dir, name + ".blif"), bundled + ".blif")
+        os.makedirs(os.path.join(work, "compiled"), exist_ok=True)
+        compiled = compile_chart(tq5_compile, source, os.path.join(work, "compiled"), quiet_expected=True)
+        if compiled is None:
+            continue
+        for kind, stimuli in (("every sequence of 3", every_sequence(chart)),
+                              ("10,000 random reactions", random_stimuli(chart, 10000, rng))):
+            expected, got = run(tq5_run, bundled, stimuli), run(tq5_run, compiled, stimuli)
+            check_moves(name, expected)
+            if expected != got:
+                first_difference("%s, %s: compiled vs bundled" % (name, kind), expected, got, stimuli)
+
+    for name in WRITTEN:
+        source = os.path.join(examples_dir, name)
+        with open(source + ".stim") as f:
+            stimuli = f.read()
+        with open(source + ".trace") as f:
+            expected = f.read()
+        os.makedirs(os.path.join(work, "written"), exist_ok=True)
+        compiled = compile_chart(tq5_compile, source + ".gt", os.path.join(work, "written"), quiet_expected=True)
+        if compiled is not None:
+            first_difference(name + " compiled: trace derived by hand", expected, run(tq5_run, compiled, stimuli),
+                             stimuli)
+        committed = os.path.join(work, "committed", name)
+        os.makedirs(os.path.dirname(committed), exist_ok=True)
+        shutil.copy(source + ".gt", committed + ".gt")
+        shutil.copy(source + ".blif", committed + ".blif")
+        first_difference(name + " committed .blif: trace derived by hand", expected,
+                         run(tq5_run, committed, stimuli), stimuli)
+
+
+def trace_sets(text):
+    out = []
+    for line in text.splitlines():
+        fields = line.split("\t")
+        out.append((int(fields[0]), set(fields[1].split()), set(fields[2].split()), fields[3:] != []))
+    return out
+
+
+def side_by_side(label, tq5_run, base, chart, stimuli):
+    got = trace_sets(run(tq5_run, base, stimuli))
+    expected = [(n, set(s), set(o), r) for n, s, o, r in grafcet_rules.play(chart, stimuli.splitlines())]
+    lines = stimuli.splitlines()
+    if len(got) != len(expected):
+        fail("%s: tq5-run gave %d reactions, the rules %d" % (label, len(got), len(expected)))
+    for e, g in zip(expected, got):
+        if e != g:
+            n = e[0]
+            fail("%s: reaction %d (stimuli line %r): rules give steps %s outputs %s%s, tq5-run steps %s outputs %s%s"
+                 % (label, n, lines[n - 1] if n else "", sorted(e[1]), sorted(e[2]), " refused" if e[3] else "",
+                    sorted(g[1]), sorted(g[2]), " refused" if g[3] else ""))
+            return
+    return expected
+
+
+AND = ["and", "AND", "&", "."]
+OR = ["or", "OR", "+"]
+NOT = ["not", "NOT", "!", "~"]
+OTHER = ["xor", "XOR", "xnor", "XNOR"]
+
+
+def random_expression(rng, names, depth=3):
+    """Random text in the expression language, its synonyms and brackets
+    included; precedence is left to the parsers on both sides."""
+    def factor(d):
+        pick = rng.random()
+        if d > 0 and pick < 0.2:
+            return rng.choice(NOT) + " " + factor(d - 1)
+        if d > 0 and pick < 0.4:
+            opening, closing = rng.choice([("(", ")"), ("[", "]")])
+            return opening + " " + sum_(d - 1) + " " + closing
+        if pick < 0.45 if d > 0 else pick < 0.05:
+            return rng.choice(["0", "1"])
+        return rng.choice(names)
+
+    def product(d):
+        return (" " + rng.choice(AND) + " ").join(factor(d) for _ in range(rng.randint(1, 2)))
+
+    def sum_(d):
+        text = product(d)
+        for _ in range(rng.choice([0, 0, 1, 1, 2])):
+            text += " " + rng.choice(OR + OR + OTHER) + " " + product(d)
+        return text
+    return sum_(depth)
+
+
+def step_list(positions):
+    return "(%s)" % ", ".join(map(str, positions)) if positions else ""
+
+
+def rich_chart(rng, index):
+    """A small chart with what gen-chart never writes: steps numbered out of
+    order (some with leading zeros), every step kind, source, sink and
+    self-loop transitions, step variables, P actions, conditions, undriven
+    outputs, an assertion."""
+    large = 4 if index % 8 == 7 else 0  # parities: receptivities too large for a flat cover
+    inputs = [(n, rng.choice(["event", "bool"])) for n in "abcdefgh"[:rng.randint(2, 4) + large]]
+    outputs = ["o%d" % k for k in range(rng.randint(1, 3))]
+    count = rng.randint(2, 7)
+    numbers = rng.sample(range(40), count)
+    kinds = ["IS:"] + [rng.choice(["NS:"] * 6 + ["IS:", "EIS:", "SEIS:", "MS:", "ES:", "SES:", "BMS:", "EMS:"])
+                       for _ in range(count - 1)]
+    rng.shuffle(kinds)
+    names = [n for n, _ in inputs] + ["X%d" % n for n in numbers]
+    text = ["Name: rich%d" % index,
+            "Input: " + " ".join('"%s" : %s' % i for i in inputs) + " EndInput:",
+            "Output: " + " ".join('"%s" : bool' % o for o in outputs) + " EndOutput:", "Step:"]
+    for k, (kind, number) in enumerate(zip(kinds, numbers)):
+        actions = ""
+        for _ in range(rng.choice([0, 0, 1, 1, 2])):
+            condition = rng.choice(["", "1", random_expression(rng, names, 1)])
+            actions += ' %d "%s" : "%s"' % (rng.randrange(len(outputs)), rng.choice("NNPPS"), condition)
+        written = rng.choice(["%d", "%d", "%03d"]) % number  # "007" names step 7
+        text.append("%s %s %d %d%s" % (kind, written, 3 + 6 * (k % 3), 2 + 4 * k,
+                                       " Action:" + actions + " EndAction:" if actions else ""))
+    text += ["EndStep:", "Transition:"]
+    # A ring through every step keeps the chart moving; the extra
+    # transitions bring joins, forks, sources, sinks and self-loops.
+    arcs = [([k], sorted({(k + 1) % count, (k + rng.choice([1, 1, 1, 2])) % count})) for k in range(count)]
+    for _ in range(rng.randint(1, count)):
+        arcs.append(tuple(sorted(rng.choices(range(count), k=rng.choice([0, 1, 1, 2]))) for _ in range(2)))
+    rng.shuffle(arcs)
+    transitions = []
+    for t, (number, (before, after)) in enumerate(zip(rng.sample(range(100), len(arcs)), arcs)):
+        # Inputs weigh more than step variables, or little would ever fire.
+        receptivity = random_expression(rng, names + [n for n, _ in inputs] * 2, rng.randint(0, 2))
+        if large and rng.random() < 0.5:
+            parity = [n for n, _ in inputs] + [rng.choice(names)]
+            rng.shuffle(parity)
+            receptivity = " xor ".join(parity) + " or " + receptivity
+        if rng.random() < 0.1:
+            receptivity = "  " + receptivity + " "
+        if rng.random() < 0.05:
+            receptivity = "<%d> %s" % (rng.randint(1, 3), receptivity)
+        transitions.append('%d %d %d FR: %s TO: %s : "%s"' % (number, 6, 4 + 4 * t, step_list(before),
+                                                            step_list(after), receptivity))
+    text.append(",\n".join(transitions))
+    text += ["EndTransition:", "Link: EndLinkTable:"]
+    assertion = '"not (%s and %s)"' % (inputs[0][0], inputs[1][0]) if rng.random() < 0.3 else ""
+    text.append("Assertion: %s EndAssertion:" % assertion)
+    return "\n".join(text) + "\n"
+
+
+def has_intermediate_signals(blif, chart):
+    """True when a cover defines a signal that is neither a step's, a
+    transition's nor an output: the compiler split a large function."""
+    known = set(chart.outputs)
+    with open(blif) as f:
+        for line in f:
+            if line.startswith(".names"):
+                name = line.split()[-1]
+                if name not in known and not re.fullmatch(r"(N|X|T|EXPORTED_ZX)[0-9]+", name):
+                    return True
+    return False
+
+
+def rules(tq5_compile, tq5_run, gen_chart, examples_dir, work):
+    rng = random.Random(1717)
+    names = sorted(f[:-3] for f in os.listdir(examples_dir) if f.endswith(".gt"))
+    if not set(BUNDLED + WRITTEN) <= set(names):
+        fail("examples missing from %s: %s" % (examples_dir, sorted(set(BUNDLED + WRITTEN) - set(names))))
+    for name in names:
+        source = os.path.join(examples_dir, name + ".gt")
+        chart = read_chart(source)
+        base = compile_chart(tq5_compile, source, work)
+        if base is not None:
+            side_by_side(name, tq5_run, base, chart, random_stimuli(chart, 2000, rng))
+    for seed in range(1, 51):
+        steps = 1 + (seed * 7) % 60
+        base = os.path.join(work, "gen%d" % seed)
+        subprocess.run([gen_chart, str(steps), base, str(seed)], check=True, capture_output=True)
+        chart = read_chart(base + ".gt")
+        if compile_chart(tq5_compile, base + ".gt", os.path.join(work, "compiled")) is None:
+            continue
+        compiled = os.path.join(work, "compiled", "gen%d" % seed)
+        label = "gen-chart %d %d" % (steps, seed)
+        played = side_by_side(label, tq5_run, compiled, chart, random_stimuli(chart, 400, rng))
+        if played and steps > 1 and len({frozenset(s) for _, s, _, _ in played}) < 2:
+            fail(label + ": the run never changes the active steps")
+    intermediate = 0
+    for index in range(24):
+        base = os.path.join(work, "rich%d" % index)
+        with open(base + ".gt", "w") as f:
+            f.write(rich_chart(rng, index))
+        chart = read_chart(base + ".gt")
+        if compile_chart(tq5_compile, base + ".gt", os.path.join(work, "compiled")) is not None:
+            intermediate += has_intermediate_signals(os.path.join(work, "compiled", "rich%d.blif" % index), chart)
+            if side_by_side("rich chart %d" % index, tq5_run, os.path.join(work, "compiled", "rich%d" % index),
+                            chart, random_stimuli(chart, 300, rng)) is None:
+                with open(base + ".gt") as f:
+                    print(f.read())
+    if intermediate == 0:
+        fail("no rich chart compiled into intermediate signals: the parities no longer reach that path")
+
+
+def main(argv):
+    mode = argv[1]
+    with tempfile.TemporaryDirectory() as work:
+        if mode == "examples":
+            examples(argv[2], argv[3], argv[4], work)
+        elif mode == "rules":
+            os.makedirs(os.path.join(work, "compiled"))
+            rules(argv[2], argv[3], argv[4], argv[5], work)
+        else:
+            sys.exit("usage: tq5_compile_behaviour_test.py examples|rules ...")
+    print("%d failure(s)" % len(failures))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# The chart compiler as a user runs it: options and exit statuses, the output
+# written whole or not at all, and compiled examples that run like the bundled ones.
+#   tq5_compile_test.sh TQ5_COMPILE TQ5_RUN EXAMPLES
+set -u
+compile=$1
+run=$2
+examples=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+mkdir bundled
+cp "$examples"/*.gt "$examples"/*.blif "$examples"/*.stim bundled/
+cp "$examples"/*.gt .
+failures=0
+fail() { echo "FAIL $*"; failures=$((failures + 1)); }
+
+# expect STATUS NAME COMMAND...: the status, with stdout and stderr kept in NAME.out and NAME.err.
+expect() {
+    local status=$1 name=$2
+    shift 2
+    "$@" >"$name.out" 2>"$name.err"
+    local got=$?
+    [ $got = "$status" ] || fail "$name: status $got, expected $status ($(cat "$name.err"))"
+}
+
+expect 0 help "$compile" -h
+grep -q '^usage: tq5-compile \[-o FILE\] \[--quiet\] BASE | BASE.gt$' help.out || fail "help: $(cat help.out)"
+for args in "" "--verbose toggle" "toggle -o" "toggle parallel" "-o x.blif"; do
+    # shellcheck disable=SC2086
+    expect 2 usage "$compile" $args
+    grep -q '^usage: ' usage.err || fail "usage ($args): $(cat usage.err)"
+    [ ! -e toggle.blif ] || fail "usage ($args) wrote toggle.blif"
+done
+
+# Both spellings of the chart; -o elsewhere; the reader's trace beside the chart.
+expect 0 base "$compile" toggle
+[ -s toggle.blif ] && [ ! -s base.err ] || fail "base: no toggle.blif or diagnostics ($(cat base.err))"
+[ "$(tail -n 1 toggle.gt.log)" = "1 --> grafcet cree" ] || fail "base: toggle.gt.log"
+expect 0 suffix "$compile" toggle.gt -o other.blif
+cmp -s toggle.blif other.blif || fail "suffix: -o wrote another automaton"
+
+# Compiled and bundled automata give the same traces.
+stimuli_parallel=$(cat bundled/parallel.stim)
+stimuli_choice=$'a\nc\nb\nc\na b\ninit\nb\nc\nc\n'
+stimuli_toggle=$'a\n\na\na\ninit\na\n'
+for name in toggle parallel choice; do
+    expect 0 "compile-$name" "$compile" $name --quiet
+    var=stimuli_$name
+    printf '%s\n' "${!var}" >$name.in
+    "$run" $name --quiet --stimuli $name.in >$name.compiled 2>/dev/null
+    (cd bundled && "$run" $name --quiet --stimuli ../$name.in >../$name.bundled 2>/dev/null)
+    [ "$(wc -l <$name.compiled)" -gt 4 ] && cmp -s $name.compiled $name.bundled ||
+        { fail "$name: traces differ"; diff $name.compiled $name.bundled; }
+done
+
+# A chart that does not compile leaves nothing at the output's name, not even
+# the automaton of an earlier compile.
+sed 's/"a",/"a and nothere",/' choice.gt >bad.gt
+cp choice.blif bad.blif
+expect 1 bad "$compile" bad
+[ ! -e bad.blif ] || fail "bad: bad.blif is still there"
+[ "$(cat bad.err)" = 'bad.gt: transition 0: receptivity "a and nothere" refused: parsing error in expression: name "nothere" not identificated ...' ] ||
+    fail "bad: $(cat bad.err)"
+expect 1 bad-quiet "$compile" --quiet bad
+[ ! -s bad-quiet.err ] || fail "bad-quiet: $(cat bad-quiet.err)"
+expect 1 missing "$compile" nothere
+grep -q '^tq5-compile: nothere.gt: the chart does not read$' missing.err || fail "missing: $(cat missing.err)"
+expect 1 unreadable "$compile" toggle -o no/such/folder/toggle.blif
+grep -q '^tq5-compile: cannot write no/such/folder/toggle.blif$' unreadable.err || fail "unwritable: $(cat unreadable.err)"
+
+# A pipe in the output's place is written to, not replaced by a file.
+mkfifo pipe.blif
+timeout 20 cat pipe.blif >piped.blif &
+expect 0 pipe "$compile" toggle -o pipe.blif
+wait
+[ -p pipe.blif ] && cmp -s piped.blif toggle.blif || fail "pipe: the pipe was replaced or got another text"
+
+mkdir folder.blif
+expect 1 folder "$compile" toggle -o folder.blif
+[ -d folder.blif ] || fail "folder: the folder in the output's place was removed"
+
+# Warnings: written unless --quiet; the automaton is written all the same.
+sed 's/^IS: 0/EIS: 0/' toggle.gt >macro.gt
+expect 0 warn "$compile" macro
+grep -q '^macro.gt: warning: macro-steps' warn.err && [ -s macro.blif ] || fail "warn: $(cat warn.err)"
+expect 0 warn-quiet "$compile" macro --quiet
+[ ! -s warn-quiet.err ] || fail "warn-quiet: $(cat warn-quiet.err)"
+
+leftovers=$(find . -name '*.tmp*')
+[ -z "$leftovers" ] || fail "temporary files left: $leftovers"
+
+[ $failures = 0 ] && echo "all tq5-compile checks passed"
+exit $((failures != 0))

@@ -1,0 +1,469 @@
+#include "chart_compiler.h"
+
+#include "bddpp.h"
+#include "chart_expression.h"
+#include "flat_graph.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <set>
+#include <unordered_map>
+
+namespace {
+
+// A function with more paths to 1 than this goes through one signal per BDD
+// node: path covers can grow exponentially where the BDD stays small.
+constexpr std::size_t flat_rows = 16;
+// Leaves visited (0 and 1) before giving up on a flat cover.
+constexpr int flat_budget = 4 * static_cast<int>(flat_rows);
+
+bool is_initial(int type)
+{
+    return type == tpen_etape::IS || type == tpen_etape::EIS || type == tpen_etape::SEIS;
+}
+
+bool hierarchical(int type)
+{
+    return type != tpen_etape::IS && type != tpen_etape::NS;
+}
+
+// One name for the BLIF reader: its lexer's identifiers, without the at sign
+// that the compiler keeps for its own signals.
+bool blif_name(std::string_view s)
+{
+    const auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    return !s.empty() && !std::isdigit(static_cast<unsigned char>(s[0])) && std::all_of(s.begin(), s.end(), word);
+}
+
+bool generated_name(std::string_view s)
+{
+    if (s.starts_with("EXPORTED_"))
+        return true;
+    return s.size() >= 2 && (s[0] == 'X' || s[0] == 'N' || s[0] == 'T') &&
+           std::all_of(s.begin() + 1, s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string quoted(std::string_view s)
+{
+    return "\"" + std::string(s) + "\"";
+}
+
+struct literal {
+    std::string name;
+    bool value;
+};
+using cube = std::vector<literal>;
+
+cube operator+(cube a, const cube& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// Writes `.names` covers: columns in order of first use; a row that asks one
+// column for both values is empty and left out.
+void write_cover(std::string& out, std::string_view target, const std::vector<cube>& rows)
+{
+    std::vector<std::string_view> columns;
+    std::unordered_map<std::string_view, std::size_t> column_of;
+    for (const cube& row : rows)
+        for (const literal& l : row)
+            if (column_of.emplace(l.name, columns.size()).second)
+                columns.push_back(l.name);
+    out += ".names";
+    for (std::string_view c : columns)
+        out.append(" ").append(c);
+    out.append(" ").append(target).append("\n");
+    for (const cube& row : rows) {
+        std::string bits(columns.size(), '-');
+        bool empty = false;
+        for (const literal& l : row) {
+            char& bit = bits[column_of[l.name]];
+            const char want = l.value ? '1' : '0';
+            empty = empty || (bit != '-' && bit != want);
+            bit = want;
+        }
+        if (!empty)
+            out.append(bits).append(bits.empty() ? "1\n" : " 1\n");
+    }
+}
+
+class compiler {
+public:
+    compiler(const tpen_fichier& chart, std::string_view file) : chart_(chart), file_(file) {}
+
+    compiled_chart run()
+    {
+        check_signals();
+        check_steps();
+        check_transitions();
+        declare_variables();
+        read_expressions();
+        if (result_.errors.empty()) {
+            warn_hierarchy_and_reach();
+            result_.blif = automaton();
+            result_.ok = true;
+        }
+        return std::move(result_);
+    }
+
+private:
+    void error(const std::string& what) { result_.errors.push_back(file_ + ": " + what); }
+    void warning(const std::string& what) { result_.warnings.push_back(file_ + ": warning: " + what); }
+
+    const tpen_etape& step(int s) const { return chart_.table_etapes[static_cast<std::size_t>(s)]; }
+    std::string x(int s) const { return "X" + step(s).nom; }
+    std::string n(int s) const { return "N" + step(s).nom; }
+    std::string t(int k) const { return "T" + std::to_string(chart_.table_transitions[static_cast<std::size_t>(k)].numero); }
+
+    std::string output_name(int o) const
+    {
+        return o >= 0 && o < chart_.nbr_outputs() ? quoted(chart_.table_outputs[static_cast<std::size_t>(o)].nom())
+                                                  : std::to_string(o);
+    }
+
+    void check_signals()
+    {
+        std::set<std::string> inputs;
+        for (const gt_declaration_variables& d : chart_.table_inputs) {
+            check_name("input " + quoted(d.nom()), d.nom());
+            if (!inputs.insert(d.nom()).second)
+                error("input " + quoted(d.nom()) + " is declared twice");
+        }
+        std::set<std::string> outputs;
+        for (int o = 0; o < chart_.nbr_outputs(); ++o) {
+            const std::string name = chart_.table_outputs[static_cast<std::size_t>(o)].nom();
+            const std::string what = "output " + std::to_string(o) + " " + quoted(name);
+            check_name(what, name);
+            if (!outputs.insert(name).second)
+                error(what + " is declared twice");
+            if (inputs.count(name) != 0)
+                error(what + " is named like an input");
+        }
+    }
+
+    void check_name(const std::string& what, const std::string& name)
+    {
+        if (!blif_name(name))
+            error(what + ": a signal name is letters, digits and underscores, not starting with a digit");
+        else if (generated_name(name))
+            error(what + ": the name is kept for the automaton's own signals (X<n>, N<n>, T<n>, EXPORTED_...)");
+    }
+
+    void check_steps()
+    {
+        std::map<std::string, int> first;
+        for (int s = 0; s < chart_.nbr_etapes(); ++s) {
+            const auto [at, fresh] = first.emplace(step(s).nom, s);
+            if (!fresh)
+                error("step " + step(s).nom + " is written twice (step positions " + std::to_string(at->second) +
+                      " and " + std::to_string(s) + ")");
+            for (const tpen_action& a : step(s).actions)
+                if (a.ident_output < 0 || a.ident_output >= chart_.nbr_outputs())
+                    error("step " + step(s).nom + ": an action drives output " + std::to_string(a.ident_output) +
+                          ", but the chart declares " + std::to_string(chart_.nbr_outputs()) + " outputs");
+        }
+    }
+
+    void check_transitions()
+    {
+        std::map<int, std::size_t> first;
+        for (std::size_t k = 0; k < chart_.table_transitions.size(); ++k) {
+            const int number = chart_.table_transitions[k].numero;
+            const auto [at, fresh] = first.emplace(number, k);
+            if (!fresh)
+                error("transition " + std::to_string(number) + " is written twice (transition positions " +
+                      std::to_string(at->second) + " and " + std::to_string(k) + ")");
+        }
+        for (const tpe_transition& raw : chart_.table_transitions_lues) {
+            check_step_list(raw.ident, "FR:", raw.liste_etapes_p);
+            check_step_list(raw.ident, "TO:", raw.liste_etapes_s);
+        }
+    }
+
+    void check_step_list(int number, const char* list, const std::vector<int>& steps)
+    {
+        for (int s : steps)
+            if (s < 0 || s >= chart_.nbr_etapes())
+                error("transition " + std::to_string(number) + ": step position " + std::to_string(s) + " after " +
+                      list + " is out of range (the chart has " + std::to_string(chart_.nbr_etapes()) +
+                      " steps, positions from 0)");
+    }
+
+    // Step variables first: a transition's cover then reads like its chart,
+    // its upstream steps before its receptivity.
+    void declare_variables()
+    {
+        const auto declare = [this](const std::string& name) {
+            if (manager_.Index_var_by_name(name) < 0) {
+                manager_.New_var_last(name);
+                var_names_.push_back(name);
+            }
+        };
+        for (int s = 0; s < chart_.nbr_etapes(); ++s)
+            declare(x(s));
+        for (const gt_declaration_variables& d : chart_.table_inputs)
+            declare(d.nom());
+    }
+
+    void read_expressions()
+    {
+        for (const tpen_transition& tr : chart_.table_transitions) {
+            const std::string what = "transition " + std::to_string(tr.numero);
+            receptivities_.push_back(expression(tr.receptivite, false, what, "receptivity"));
+        }
+        std::size_t written = 0;
+        for (int s = 0; s < chart_.nbr_etapes(); ++s) {
+            conditions_.emplace_back();
+            for (const tpen_action& a : step(s).actions) {
+                const std::string what = "step " + step(s).nom + ", action on output " + output_name(a.ident_output);
+                if (written < chart_.table_qualificatifs_ecrits.size()) {
+                    const std::string& letters = chart_.table_qualificatifs_ecrits[written];
+                    if (letters != "N" && letters != "P")
+                        warning(what + ": qualifier " + quoted(letters) + " is compiled as N");
+                }
+                ++written;
+                conditions_.back().push_back(expression(a.condition, true, what, "condition"));
+            }
+        }
+    }
+
+    bdd expression(const std::string& text, bool empty_is_true, const std::string& what, const char* kind)
+    {
+        chart_expression e = parse_chart_expression(manager_, text, empty_is_true);
+        if (!e.ok) {
+            error(what + ": " + kind + " " + quoted(text) + " refused: " + e.error);
+            return manager_.Bdd_zero();
+        }
+        if (e.priority != 0)
+            warning(what + ": priority <" + std::to_string(e.priority) + "> ignored" +
+                    (empty_is_true ? "" : ": all firable transitions fire together"));
+        return e.function;
+    }
+
+    void warn_hierarchy_and_reach()
+    {
+        std::vector<char> reached(static_cast<std::size_t>(chart_.nbr_etapes()), 0);
+        std::vector<int> todo;
+        const auto reach = [&](int s) {
+            if (!reached[static_cast<std::size_t>(s)]) {
+                reached[static_cast<std::size_t>(s)] = 1;
+                todo.push_back(s);
+            }
+        };
+        bool hierarchy = false;
+        for (int s = 0; s < chart_.nbr_etapes(); ++s) {
+            hierarchy = hierarchy || hierarchical(step(s).type);
+            if (is_initial(step(s).type))
+                reach(s);
+        }
+        for (const tpen_transition& tr : chart_.table_transitions)
+            if (tr.pre.empty())
+                for (int s : tr.post)
+                    reach(s);
+        while (!todo.empty()) {
+            const int s = todo.back();
+            todo.pop_back();
+            for (int k : step(s).post)
+                for (int next : chart_.table_transitions[static_cast<std::size_t>(k)].post)
+                    reach(next);
+        }
+        if (hierarchy)
+            warning("macro-steps, their expansions and encapsulated steps compile as ordinary steps "
+                    "(initial for EIS and SEIS): their hierarchy is not compiled");
+        std::string unreached;
+        int count = 0;
+        for (int s = 0; s < chart_.nbr_etapes(); ++s)
+            if (!reached[static_cast<std::size_t>(s)] && ++count <= 10)
+                unreached += (unreached.empty() ? "" : ", ") + step(s).nom;
+        if (count > 10)
+            unreached += " and " + std::to_string(count - 10) + " more";
+        if (count != 0)
+            warning(std::string(count == 1 ? "step " : "steps ") + unreached +
+                    (count == 1 ? " cannot" : " can never") + " be reached from an initial step");
+    }
+
+    std::string automaton()
+    {
+        std::string text = declarations();
+        text += "\n# transitions: T<t> fires when its upstream steps are active and its receptivity holds\n";
+        text += transitions();
+        text += "# steps: active after the reaction unless a transition leaving fires, or when one entering fires\n";
+        text += steps();
+        text += "# actions: N while the step is active, P when it has just become active\n";
+        text += outputs();
+        if (!nodes_.empty())
+            text += "# one signal per BDD node of the larger expressions\n" + nodes_;
+        return text + ".end\n";
+    }
+
+    std::string declarations() const
+    {
+        std::string text = "# Chart " + chart_.nom_module + " compiled by tq5-compile: " +
+                           std::to_string(chart_.nbr_etapes()) + " steps, " +
+                           std::to_string(chart_.table_transitions.size()) + " transitions.\n";
+        text += ".model " + (blif_name(chart_.nom_module) ? chart_.nom_module : "_" + chart_.nom_module) + "\n";
+        if (chart_.nbr_inputs() != 0) {
+            text += ".inputs";
+            for (const gt_declaration_variables& d : chart_.table_inputs)
+                text += " " + d.nom();
+            text += "\n";
+        }
+        if (chart_.nbr_etapes() + chart_.nbr_outputs() != 0) {
+            text += ".outputs";
+            for (int s = 0; s < chart_.nbr_etapes(); ++s)
+                text += " EXPORTED_ZX" + step(s).nom;
+            for (const gt_declaration_variables& d : chart_.table_outputs)
+                text += " " + d.nom();
+            text += "\n";
+        }
+        for (int s = 0; s < chart_.nbr_etapes(); ++s)
+            text += ".latch " + n(s) + " " + x(s) + (is_initial(step(s).type) ? " 1\n" : " 0\n");
+        return text;
+    }
+
+    std::string transitions()
+    {
+        std::string text;
+        for (std::size_t k = 0; k < chart_.table_transitions.size(); ++k) {
+            cube upstream;
+            for (int s : chart_.table_transitions[k].pre)
+                upstream.push_back({x(s), true});
+            std::vector<cube> rows;
+            for (const cube& c : cubes_of(receptivities_[k]))
+                rows.push_back(upstream + c);
+            write_cover(text, t(static_cast<int>(k)), rows);
+        }
+        return text;
+    }
+
+    std::string steps() const
+    {
+        std::string text;
+        for (int s = 0; s < chart_.nbr_etapes(); ++s) {
+            std::vector<cube> rows{{{x(s), true}}};
+            for (int k : step(s).post)
+                rows.front().push_back({t(k), false});
+            for (int k : step(s).pre)
+                rows.push_back({{t(k), true}});
+            write_cover(text, n(s), rows);
+        }
+        text += "# exported activity: the steps active after the reaction\n";
+        for (int s = 0; s < chart_.nbr_etapes(); ++s)
+            write_cover(text, "EXPORTED_ZX" + step(s).nom, {{{n(s), true}}});
+        return text;
+    }
+
+    std::string outputs()
+    {
+        std::vector<std::vector<cube>> rows(static_cast<std::size_t>(chart_.nbr_outputs()));
+        for (int s = 0; s < chart_.nbr_etapes(); ++s) {
+            const std::vector<tpen_action>& actions = step(s).actions;
+            for (std::size_t a = 0; a < actions.size(); ++a) {
+                cube when{{n(s), true}};
+                if (actions[a].qualificatif == 4)
+                    when.push_back({x(s), false});
+                for (const cube& c : cubes_of(conditions_[static_cast<std::size_t>(s)][a]))
+                    rows[static_cast<std::size_t>(actions[a].ident_output)].push_back(when + c);
+            }
+        }
+        std::string text;
+        for (int o = 0; o < chart_.nbr_outputs(); ++o)
+            write_cover(text, chart_.nom_output(o), rows[static_cast<std::size_t>(o)]);
+        return text;
+    }
+
+    // The function as rows of a cover: its paths to 1 when there are few,
+    // else one literal on the signal of its BDD's root.
+    std::vector<cube> cubes_of(const bdd& f)
+    {
+        std::vector<cube> rows;
+        if (manager_.Bdd_is_zero_tautologic(f))
+            return rows;
+        cube path;
+        int budget = flat_budget;
+        if (paths(f, path, rows, budget))
+            return rows;
+        return {{signal_of(f)}};
+    }
+
+    // A non-constant function as one literal: a variable's own name when it
+    // is one, else the signal of its BDD's root.
+    literal signal_of(const bdd& f)
+    {
+        const flat_graphs::root r = graphs_.add(f);
+        return signal_of(r.place, r.link);
+    }
+
+    literal signal_of(int place, int link)
+    {
+        const flat_node& n = graphs_.nodes()[static_cast<std::size_t>(place)];
+        const bool variable = n.then_child == 0 && n.else_child == 0 && n.else_link == -1;
+        return {variable ? var_names_[static_cast<std::size_t>(n.position)] : node_signal(place), link == 1};
+    }
+
+    bool paths(const bdd& f, cube& path, std::vector<cube>& rows, int& budget)
+    {
+        if (--budget < 0)
+            return false;
+        if (manager_.Bdd_is_zero_tautologic(f))
+            return true;
+        if (manager_.Bdd_is_one_tautologic(f)) {
+            rows.push_back(path);
+            return rows.size() <= flat_rows;
+        }
+        path.push_back({var_name(f), true});
+        bool ok = paths(manager_.Bdd_then(f), path, rows, budget);
+        path.back().value = false;
+        ok = ok && paths(manager_.Bdd_else(f), path, rows, budget);
+        path.pop_back();
+        return ok;
+    }
+
+    const std::string& var_name(const bdd& f) const
+    {
+        return var_names_[static_cast<std::size_t>(manager_.Bdd_if_index(f))];
+    }
+
+    // The node's function without a complement on its way in (its then edge
+    // never has one); each node is written once, whatever the number of
+    // expressions that share it.
+    std::string node_signal(int place)
+    {
+        if (const auto known = node_names_.find(place); known != node_names_.end())
+            return known->second;
+        const flat_node n = graphs_.nodes()[static_cast<std::size_t>(place)];
+        const std::string& variable = var_names_[static_cast<std::size_t>(n.position)];
+        std::vector<cube> rows;
+        rows.push_back({{variable, true}});
+        if (n.then_child != 0)
+            rows.back().push_back(signal_of(n.then_child, 1));
+        if (n.else_child != 0)
+            rows.push_back({{variable, false}, signal_of(n.else_child, n.else_link)});
+        else if (n.else_link == 1)
+            rows.push_back({{variable, false}});
+        std::string name = "bdd@" + std::to_string(node_names_.size());
+        node_names_.emplace(place, name);
+        write_cover(nodes_, name, rows);
+        return name;
+    }
+
+    const tpen_fichier& chart_;
+    std::string file_;
+    bddpp_manager manager_;
+    std::vector<std::string> var_names_;  // by variable index
+    std::vector<bdd> receptivities_;      // by transition position
+    std::vector<std::vector<bdd>> conditions_;  // by step position, then action
+    flat_graphs graphs_{manager_};
+    std::unordered_map<int, std::string> node_names_;  // by place in graphs_
+    std::string nodes_;
+    compiled_chart result_;
+};
+
+}  // namespace
+
+compiled_chart compile_chart(const tpen_fichier& chart, std::string_view file_name)
+{
+    return compiler(chart, file_name).run();
+}
