@@ -9,6 +9,7 @@ public:
     tpe_graphique() = default;
     explicit tpe_graphique(std::vector<long> coords) : coords_(std::move(coords)) {}
     const std::vector<long>& my_coords() const { return coords_; }
+    friend bool operator==(const tpe_graphique&, const tpe_graphique&) = default;
 
 private:
     std::vector<long> coords_;  // x1, y1, x2, y2, ...
@@ -28,6 +29,7 @@ public:
     int ident() const { return ident_; }
     const tpe_graphique& my_line() const { return line_; }
     void place(int sens) { sens_ = sens; }
+    friend bool operator==(const lien_graphique_elem&, const lien_graphique_elem&) = default;
 
 private:
     int type_;
@@ -47,6 +49,7 @@ public:
     long mon_x() const;
     long mon_y() const;
     long ma_largeur() const;
+    friend bool operator==(const lien_graphique&, const lien_graphique&) = default;
 
 private:
     int convergence_ = 1;

@@ -15,6 +15,7 @@ public:
     gt_declaration_variables(std::string typev, std::string nom) : typev_(std::move(typev)), nom_(std::move(nom)) {}
     std::string typev() const { return typev_; }  // "bool" or "event"
     std::string nom() const { return nom_; }
+    friend bool operator==(const gt_declaration_variables&, const gt_declaration_variables&) = default;
 
 private:
     std::string typev_ = "?";
@@ -28,6 +29,7 @@ struct tpen_action {
     {
     }
     std::string convert_qualificatif() const;
+    friend bool operator==(const tpen_action&, const tpen_action&) = default;
 
     int ident_output = -1;  // output index, as read: go through nom_output()
     int qualificatif = 10;
@@ -45,6 +47,7 @@ struct tpen_etape {
     int x = 0, y = 0;
     std::vector<tpen_action> actions;
     std::set<int> pre, post;  // transitions upstream and downstream
+    friend bool operator==(const tpen_etape&, const tpen_etape&) = default;
 };
 
 struct tpen_transition {
@@ -55,6 +58,7 @@ struct tpen_transition {
     int x = 0, y = 0;
     int numero = 0;
     std::set<int> pre, post;  // steps upstream and downstream
+    friend bool operator==(const tpen_transition&, const tpen_transition&) = default;
 };
 
 // A transition as read, before normalisation.
@@ -71,6 +75,7 @@ struct tpe_transition {
     std::string receptivite;
     std::vector<int> liste_etapes_p;  // after "FR:", duplicates kept
     std::vector<int> liste_etapes_s;  // after "TO:"
+    friend bool operator==(const tpe_transition&, const tpe_transition&) = default;
 };
 
 class tpen_fichier {
@@ -78,6 +83,7 @@ public:
     tpen_fichier() = default;
     tpen_fichier(std::string name, std::vector<gt_declaration_variables> inputs,
                  std::vector<gt_declaration_variables> outputs);
+    friend bool operator==(const tpen_fichier&, const tpen_fichier&) = default;
 
     int nbr_inputs() const { return static_cast<int>(table_inputs.size()); }
     std::string nom_input(int i) const;

@@ -2,6 +2,8 @@
 
 #include "parse_gt.h"
 
+#include <algorithm>
+
 visugrafcet::visugrafcet(const tpen_fichier& chart)
     : tpen_fichier(chart), step_colours_(static_cast<std::size_t>(chart.nbr_etapes()), 255)
 {
@@ -28,4 +30,24 @@ std::unique_ptr<visugrafcet> parse_visugrafcet(const std::string& path)
     if (!chart)
         return nullptr;
     return std::make_unique<visugrafcet>(*chart);
+}
+
+int view_text_size(int scale)
+{
+    if (scale <= 10)
+        return 0;
+    if (scale <= 15)
+        return 7;
+    if (scale <= 20)
+        return 9;
+    if (scale <= 30)
+        return 12;
+    if (scale <= 40)
+        return 14;
+    return 18;
+}
+
+long long view_output_box_width(long long scale, std::size_t name_bytes)
+{
+    return std::max((2 * scale * static_cast<long long>(name_bytes)) / 5, 3 * scale);
 }

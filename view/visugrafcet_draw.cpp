@@ -29,21 +29,6 @@ bool within(pix v)
     return v >= -reach && v <= reach;
 }
 
-int text_size(pix s)
-{
-    if (s <= 10)
-        return 0;
-    if (s <= 15)
-        return 7;
-    if (s <= 20)
-        return 9;
-    if (s <= 30)
-        return 12;
-    if (s <= 40)
-        return 14;
-    return 18;
-}
-
 // Cuts the segment to the drawable square; false when nothing is left.
 bool cut_to_reach(pix& xa, pix& ya, pix& xb, pix& yb)
 {
@@ -228,7 +213,7 @@ void visugrafcet::step_xforms_draw(int step, unsigned fill)
     case tpen_etape::SEIS: asterisk(); inner_square(); break;
     default: break;
     }
-    text(centred, l, t, s, s, text_size(s), e.nom);
+    text(centred, l, t, s, s, view_text_size(static_cast<int>(s)), e.nom);
 }
 
 void visugrafcet::actions_xforms_draw(int step, unsigned fill)
@@ -245,7 +230,7 @@ void visugrafcet::actions_xforms_draw(int step, unsigned fill)
         return;
     const auto mid = [&](pix r) { return f.wy + (e.y + r) * s - f.vy; };
     const auto top = [&](pix r) { return mid(r) - s / 2; };
-    const int size = text_size(s);
+    const int size = view_text_size(static_cast<int>(s));
     line(cx + s / 2, cy, cx + 3 * s / 4, cy, black);
     pix r = 0;
     for (const tpen_action& a : e.actions) {
@@ -261,7 +246,7 @@ void visugrafcet::actions_xforms_draw(int step, unsigned fill)
         line(x1 - s / 4, mid(r), x1 - s / 4, mid(0), black);
         text(centred, x1, top(r), s / 2, s, size, a.convert_qualificatif());
         const std::string name = nom_output(a.ident_output);
-        const pix w = std::max((2 * s * static_cast<pix>(name.size())) / 5, 3 * s);
+        const pix w = view_output_box_width(s, name.size());
         box(2, x1 + s / 2, top(r), w, s, fill);
         text(centred, x1 + s / 2, top(r), w, s, size, name);
         ++r;
@@ -278,7 +263,7 @@ void visugrafcet::trans_xforms_draw(int transition, unsigned colour)
     if (!rows_visible(cy - s / 2, cy + s / 2))
         return;
     box(1, cx - s / 3, cy - s / 12, (2 * s) / 3, s / 6, colour);
-    const int size = text_size(s);
+    const int size = view_text_size(static_cast<int>(s));
     text(left_aligned, cx + 3 * s / 4, cy - s / 2, 4 * s, s, size, tr.receptivite);
     text(right_aligned, cx - (6 * s) / 4, cy - s / 2, s, s, size, std::string("(").append(std::to_string(tr.numero)).append(")"));
 }

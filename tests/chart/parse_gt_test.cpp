@@ -1,5 +1,5 @@
+#include "gt_read.h"
 #include "input_file.h"
-#include "parse_gt.h"
 
 #include <gtest/gtest.h>
 
@@ -12,40 +12,6 @@
 namespace {
 
 const std::string data_dir = TQ5_CHART_DATA_DIR;
-
-std::string slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void spill(const std::string& path, std::string_view text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-struct read_result {
-    std::unique_ptr<tpen_fichier> chart;
-    std::string path;
-    std::string errors;  // standard error while reading
-};
-
-read_result read_file(const std::string& path)
-{
-    testing::internal::CaptureStderr();
-    read_result r{parse_gt_chart(path), path, {}};
-    r.errors = testing::internal::GetCapturedStderr();
-    return r;
-}
-
-read_result read_text(const std::string& name, std::string_view text)
-{
-    const std::string path = testing::TempDir() + "parse_gt_" + name + ".gt";
-    spill(path, text);
-    return read_file(path);
-}
 
 const std::string header = R"(Name: d Input: "a" : bool "b" : event EndInput: Output: "x" : bool EndOutput: )";
 const std::string no_steps = "Step: EndStep: ";

@@ -49,6 +49,19 @@ x_wait_window() {
     timeout "${2:-10}" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1
 }
 
+# Starts CMD... in the background and waits for its window, named to match
+# the regular expression $1: sets $x_pid and $x_win. Without a window it
+# stops the command and fails.
+x_launch() {
+    "${@:2}" >/dev/null 2>&1 &
+    x_pid=$!
+    x_win=$(x_wait_window "$1") || true
+    [ -n "$x_win" ] && return 0
+    kill "$x_pid" 2>/dev/null
+    wait "$x_pid" 2>/dev/null
+    return 1
+}
+
 # Waits until no visible window matches $1 (up to ${2:-10} seconds).
 x_wait_gone() {
     local i

@@ -10,15 +10,12 @@ failures=0
 
 for name in toggle parallel choice; do
     cp "$examples/$name.gt" .
-    "$viewer" "$name.gt" 30 0 0 --red 1 >/dev/null 2>&1 &
-    pid=$!
-    w=$(x_wait_window "^view-chart: $name.gt\$") || true
-    if [ -z "$w" ]; then
+    if ! x_launch "^view-chart: $name.gt\$" "$viewer" "$name.gt" 30 0 0 --red 1; then
         echo "FAIL $name: no window"
         failures=$((failures + 1))
-        kill $pid
         continue
     fi
+    pid=$x_pid w=$x_win
     sleep 0.3
     x_shot "$shots/view-$name.png" "$w"
     # Step 1 sits at grid (3, 6) in every example: its square's left edge is

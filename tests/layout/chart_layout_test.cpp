@@ -1,0 +1,249 @@
+#include "chart_generator.h"
+#include "chart_layout.h"
+#include "gt_read.h"
+#include "gt_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+const std::string examples_dir = TQ5_EXAMPLES_DIR;
+const std::string data_dir = TQ5_LAYOUT_DATA_DIR;
+
+std::unique_ptr<tpen_fichier> load(const std::string& path)
+{
+    const read_result r = read_file(path);
+    EXPECT_NE(r.chart, nullptr) << path << ": " << r.errors;
+    EXPECT_EQ(r.errors, "") << path;
+    return r.chart ? std::make_unique<tpen_fichier>(*r.chart) : std::make_unique<tpen_fichier>();
+}
+
+std::vector<std::string> overlaps_at_every_scale(const tpen_fichier& chart)
+{
+    std::vector<std::string> all;
+    for (int s = layout_scale_min; s <= layout_scale_max; ++s)
+        for (std::string& o : chart_overlaps(chart, s))
+            all.push_back(std::move(o));
+    return all;
+}
+
+bool link_draws(const tpen_fichier& chart, int step, int transition)
+{
+    for (const lien_graphique& l : chart.table_liens) {
+        const auto& e = l.ma_liste_liens_elem();
+        const auto has = [&](int type, int ident) {
+            return std::any_of(e.begin(), e.end(), [&](const lien_graphique_elem& x) {
+                return x.type_of_link() == type && x.ident() == ident;
+            });
+        };
+        if (has(lien_graphique_elem::to_step, step) && has(lien_graphique_elem::to_transition, transition))
+            return true;
+    }
+    return false;
+}
+
+// What the layout may not change: everything but positions and links.
+tpen_fichier meaning(tpen_fichier chart)
+{
+    forget_geometry(chart);
+    return chart;
+}
+
+// Lays the chart out from scratch and checks what every laid-out chart owes:
+// it reads back without a word, means the same, places everything, draws
+// every FR/TO pair and overlaps nothing from scale 20 to 50.
+tpen_fichier laid_out(const tpen_fichier& source, const std::string& name)
+{
+    tpen_fichier chart = source;
+    forget_geometry(chart);
+    const layout_result r = lay_out_chart(chart);
+    EXPECT_EQ(r.placed_steps, chart.nbr_etapes()) << name;
+    EXPECT_EQ(r.placed_transitions, static_cast<int>(chart.table_transitions.size())) << name;
+    const read_result back = read_text("layout_" + name, write_gt(chart));
+    EXPECT_NE(back.chart, nullptr) << name;
+    EXPECT_EQ(back.errors, "") << name;
+    if (!back.chart)
+        return chart;
+    EXPECT_TRUE(*back.chart == chart) << name;
+    EXPECT_TRUE(meaning(chart) == meaning(source)) << name;
+    for (const tpen_etape& e : chart.table_etapes)
+        EXPECT_TRUE(e.x > 0 && e.y > 0) << name << ": step " << e.nom;
+    for (std::size_t t = 0; t < chart.table_transitions.size(); ++t) {
+        const tpen_transition& tr = chart.table_transitions[t];
+        EXPECT_TRUE(tr.x > 0 && tr.y > 0) << name << ": transition " << t;
+        for (int s : tr.pre)
+            EXPECT_TRUE(link_draws(chart, s, static_cast<int>(t))) << name << ": FR " << s << " of " << t;
+        for (int s : tr.post)
+            EXPECT_TRUE(link_draws(chart, s, static_cast<int>(t))) << name << ": TO " << s << " of " << t;
+    }
+    const std::vector<std::string> o = overlaps_at_every_scale(chart);
+    EXPECT_TRUE(o.empty()) << name << ": " << o.size() << " overlaps, first: " << o.front();
+    return chart;
+}
+
+const tpen_etape& step_named(const tpen_fichier& c, const std::string& name)
+{
+    return c.table_etapes[static_cast<std::size_t>(c.ident_etape(name))];
+}
+
+}
+
+TEST(chart_layout, examples_and_hand_written_charts_lay_out_cleanly)
+{
+    for (const char* name : {"toggle", "choice", "parallel", "door", "sorting", "pulse", "bypass"})
+        laid_out(*load(examples_dir + "/" + name + ".gt"), name);
+    for (const char* name : {"nested", "loops", "actions"})
+        laid_out(*load(data_dir + "/" + name + ".gt"), name);
+    // Its second loop leaves a branch on the right, below the first branch's last transition.
+    laid_out(*load(TQ5_DOCS_DIR "/drill.gt"), "drill");
+}
+
+TEST(chart_layout, generated_charts_lay_out_cleanly)
+{
+    for (int steps : {100, 1000}) {
+        const read_result r = read_text("layout_generated", generate_chart(steps, 3).gt);
+        ASSERT_NE(r.chart, nullptr);
+        laid_out(*r.chart, "generated_" + std::to_string(steps));
+    }
+}
+
+// Nested AND inside OR: the reading order of a chart.
+TEST(chart_layout, placement_follows_the_reading_order)
+{
+    const tpen_fichier c = laid_out(*load(data_dir + "/nested.gt"), "nested");
+    const auto& t = c.table_transitions;
+    for (const tpen_etape& e : c.table_etapes)
+        if (e.nom != "0")
+            EXPECT_GT(e.y, step_named(c, "0").y) << "initial step on top, not " << e.nom;
+    EXPECT_EQ(t[1].y, t[4].y) << "OR branches side by side";
+    EXPECT_GT(t[4].x, t[1].x);
+    EXPECT_EQ(t[1].x, step_named(c, "1").x) << "the first branch goes on down";
+    EXPECT_EQ(step_named(c, "2").y, step_named(c, "3").y) << "AND branches side by side";
+    EXPECT_GT(step_named(c, "3").x, step_named(c, "2").x);
+    EXPECT_GT(t[3].y, step_named(c, "4").y) << "the AND join closes below its longest branch";
+    EXPECT_GT(step_named(c, "8").y, t[6].y);
+    EXPECT_GT(step_named(c, "8").y, t[7].y) << "the OR join closes below its longest branch";
+    int double_bars = 0;
+    for (const lien_graphique& l : c.table_liens)
+        double_bars += l.nombre_sousliens() > 2;
+    EXPECT_EQ(double_bars, 2) << "only the AND divergence and convergence have several steps";
+}
+
+// Transition 2 loops back to step 1, transition 4 to step 0: each goes up on
+// the left and enters its step from above.
+TEST(chart_layout, a_loop_goes_up_on_the_left_and_enters_its_step_from_above)
+{
+    const tpen_fichier c = laid_out(*load(data_dir + "/loops.gt"), "loops");
+    long leftmost = 1L << 30;
+    for (const tpen_etape& e : c.table_etapes)
+        leftmost = std::min<long>(leftmost, 20L * e.x);
+    int loops = 0;
+    for (const lien_graphique& l : c.table_liens)
+        for (const lien_graphique_elem& e : l.ma_liste_liens_elem()) {
+            const std::vector<long>& p = e.my_line().my_coords();
+            if (e.type_of_link() != lien_graphique_elem::to_step || p.size() <= 4)
+                continue;
+            ++loops;
+            const std::size_t n = p.size();
+            EXPECT_LT(p[2], leftmost) << "up on the left";
+            EXPECT_GT(p[3], p[5]) << "upward";
+            EXPECT_EQ(p[n - 4], p[n - 2]) << "a vertical end";
+            EXPECT_LT(p[n - 3], p[n - 1]) << "entering from above";
+            EXPECT_EQ(e.sens_of_link(), lien_graphique_elem::downstream) << "so the view draws the upward arrow";
+        }
+    EXPECT_EQ(loops, 2);
+    const auto column = [&](int step) {
+        for (const lien_graphique& l : c.table_liens)
+            for (const lien_graphique_elem& e : l.ma_liste_liens_elem())
+                if (e.ident() == step && e.type_of_link() == lien_graphique_elem::to_step && e.my_line().my_coords().size() > 4)
+                    return e.my_line().my_coords()[2];
+        return 0L;
+    };
+    EXPECT_LT(column(0), column(1)) << "the wider loop goes further out";
+}
+
+TEST(chart_layout, actions_and_texts_stay_right_of_their_element)
+{
+    const tpen_fichier c = laid_out(*load(data_dir + "/actions.gt"), "actions");
+    const tpen_etape& busy = step_named(c, "1");
+    ASSERT_EQ(busy.actions.size(), 3u);
+    const tpen_transition& below = c.table_transitions[1];
+    // Five rows of actions: a condition above the step, then condition, box, box below it.
+    EXPECT_GE(below.y, busy.y + 3 + 2);
+    EXPECT_EQ(below.x, busy.x);
+}
+
+TEST(chart_layout, initial_steps_side_by_side_and_unreached_steps_after_the_rest)
+{
+    const read_result r = read_text("layout_roots", R"(Name: roots Input: "a" : bool EndInput: Output: EndOutput:
+        Step: NS: 5 0 0 IS: 1 0 0 IS: 2 0 0 NS: 3 0 0 EndStep:
+        Transition: 0 0 0 FR: (1) TO: (3) : "a", 1 0 0 FR: (2) TO: (3) : "not a", 2 0 0 FR: (0) TO: : "a"
+        EndTransition: Link: EndLinkTable: Assertion: EndAssertion:)");
+    ASSERT_NE(r.chart, nullptr) << r.errors;
+    const tpen_fichier c = laid_out(*r.chart, "roots");
+    EXPECT_EQ(step_named(c, "1").y, step_named(c, "2").y);
+    EXPECT_LT(step_named(c, "1").x, step_named(c, "2").x);
+    for (const char* other : {"1", "2", "3"})
+        EXPECT_GT(step_named(c, "5").x, step_named(c, other).x) << other;
+}
+
+TEST(chart_layout, a_drawn_chart_keeps_its_drawing_and_only_missing_parts_are_added)
+{
+    const std::unique_ptr<tpen_fichier> drawn = load(examples_dir + "/parallel.gt");
+    tpen_fichier same = *drawn;
+    const layout_result none = lay_out_chart(same);
+    EXPECT_EQ(none.placed_steps + none.placed_transitions + none.added_links, 0);
+    EXPECT_TRUE(same == *drawn);
+
+    tpen_fichier partial = *drawn;
+    partial.table_transitions[3].x = partial.table_transitions[3].y = 0;  // the join, and its two links
+    partial.table_liens.erase(partial.table_liens.begin() + 6, partial.table_liens.end());
+    const layout_result r = lay_out_chart(partial);
+    EXPECT_EQ(r.placed_transitions, 1);
+    EXPECT_EQ(r.placed_steps, 0);
+    EXPECT_EQ(r.added_links, 2);
+    for (std::size_t i = 0; i < drawn->table_etapes.size(); ++i)
+        EXPECT_TRUE(partial.table_etapes[i] == drawn->table_etapes[i]);
+    EXPECT_TRUE(partial.table_transitions[3].x > 0 && partial.table_transitions[3].y > 0);
+    for (int s : {3, 4, 0})
+        EXPECT_TRUE(link_draws(partial, s, 3)) << s;
+    const read_result back = read_text("layout_partial", write_gt(partial));
+    ASSERT_NE(back.chart, nullptr);
+    EXPECT_TRUE(*back.chart == partial);
+}
+
+TEST(chart_layout, text_width_bound_is_a_width_per_byte_at_the_view_font_size)
+{
+    EXPECT_EQ(text_width_bound(10, 5), 0);
+    EXPECT_EQ(text_width_bound(20, 3), 3 * 10);
+    EXPECT_EQ(text_width_bound(21, 3), 3 * 13);
+    EXPECT_EQ(text_width_bound(50, 1), 19);
+    EXPECT_EQ(text_width_bound(30, 0), 0);
+}
+
+TEST(chart_overlaps, finds_what_collides)
+{
+    const read_result r = read_text("overlaps", R"(Name: o Input: EndInput: Output: "out" : bool EndOutput:
+        Step: IS: 0 2 2 NS: 1 2 2 NS: 2 6 4 NS: 3 4 8 Action: 0 "N" : "1" EndAction: NS: 4 8 8 EndStep:
+        Transition: 0 4 4 FR: (3) TO: (4) : "a long receptivity" EndTransition:
+        Link: BeginLink: Conv: IdentS: 3 Line: 80 120 80 160 EndLine: IdentT: 0 Line: 80 120 80 80 EndLine: EndLink:
+        BeginLink: Div: IdentT: 0 Line: 80 80 80 80 EndLine: IdentS: 4 Line: 80 85 160 85 160 160 EndLine: EndLink:
+        EndLinkTable: Assertion: EndAssertion:)");
+    ASSERT_NE(r.chart, nullptr) << r.errors;
+    const std::vector<std::string> o = chart_overlaps(*r.chart, 30);
+    const auto found = [&](const std::vector<std::string>& in, const std::string& text) {
+        return std::find(in.begin(), in.end(), text) != in.end();
+    };
+    EXPECT_TRUE(found(o, "scale 30: step 0 square overlaps step 1 square")) << testing::PrintToString(o);
+    EXPECT_TRUE(found(o, "scale 30: step 2 square overlaps transition 0 receptivity"));
+    EXPECT_TRUE(found(o, "scale 30: step 3 output box overlaps step 4 square"));
+    EXPECT_TRUE(found(o, "scale 30: step 2 square overlaps link 1 line"));
+    for (const std::string& x : o)
+        EXPECT_EQ(x.find("link 0"), std::string::npos) << "sub-links enter their own elements: " << x;
+    const std::vector<std::string> small = chart_overlaps(*r.chart, 10);
+    EXPECT_TRUE(found(small, "scale 10: step 3 output box overlaps step 4 square")) << "boxes without texts";
+    for (const std::string& x : small)
+        EXPECT_TRUE(x.find("name") == std::string::npos && x.find("receptivity") == std::string::npos) << x;
+}

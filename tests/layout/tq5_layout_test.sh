@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# The program around the layout: in place with a backup, -o, --all, --check,
+# exit statuses, and no temporary file left behind.
+set -u
+layout=$1
+examples=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+failures=0
+fail() { echo "FAIL $*"; failures=$((failures + 1)); }
+
+# A drawn chart with everything in place: written back as it was, backup beside it.
+cp "$examples/parallel.gt" p.gt
+"$layout" p 2>err || fail "drawn chart: status $?"
+grep -qx 'tq5-layout: p.gt: placed 0 steps and 0 transitions, added 0 links' err || fail "drawn chart: summary $(cat err)"
+cmp -s p.gt~ "$examples/parallel.gt" || fail "backup differs from the source"
+[ -s p.gt.log ] || fail "no reader trace"
+
+# --all lays it out anew; -o leaves the source alone; both forms of the name work.
+cp p.gt before.gt
+"$layout" --all --check --quiet -o q.gt p.gt 2>err || fail "--all -o: status $? $(cat err)"
+[ -s err ] && fail "--quiet still spoke: $(cat err)"
+cmp -s before.gt p.gt || fail "-o changed the source"
+cmp -s q.gt p.gt && fail "--all changed nothing"
+"$layout" --quiet q 2>err || fail "laid-out chart: status $?"
+cmp -s q.gt q.gt~ || fail "a laid-out chart is not a fixed point"
+
+# Exit statuses: usage 2, unreadable chart 1 (and nothing written), help 0.
+"$layout" >/dev/null 2>&1; [ $? = 2 ] || fail "no argument: not 2"
+"$layout" -x p >/dev/null 2>&1; [ $? = 2 ] || fail "unknown option: not 2"
+"$layout" -h >out 2>/dev/null; [ $? = 0 ] && grep -q '^usage: tq5-layout' out || fail "-h"
+"$layout" missing >/dev/null 2>&1; [ $? = 1 ] || fail "missing chart: not 1"
+[ -e missing.gt ] && fail "a missing chart was written"
+printf 'Name: bad\n' >bad.gt
+"$layout" bad >/dev/null 2>&1; [ $? = 1 ] || fail "bad chart: not 1"
+[ "$(cat bad.gt)" = "Name: bad" ] || fail "a bad chart was rewritten"
+[ -e bad.gt~ ] && fail "a bad chart got a backup"
+
+# --check reports the overlaps of a chart drawn by hand and says so in its status.
+cp "$examples/choice.gt" c.gt
+"$layout" --check -o c2.gt c 2>err; [ $? = 1 ] || fail "--check on overlaps: not 1"
+grep -q '^tq5-layout: c2.gt: scale 20: transition 0 number overlaps link 6 line$' err || fail "--check: $(head -3 err)"
+
+ls ./*.tmp >/dev/null 2>&1 && fail "temporary file left"
+exit $((failures > 0))

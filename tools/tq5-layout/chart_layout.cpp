@@ -1,0 +1,589 @@
+#include "chart_layout.h"
+
+#include "visugrafcet.h"
+
+#include <algorithm>
+#include <climits>
+#include <map>
+#include <set>
+#include <utility>
+
+namespace {
+
+constexpr long cell = 20;     // link units per grid cell
+constexpr long line_room = 2;  // what a line takes on each side, in link units
+constexpr long gap = cell;     // free room between neighbouring columns
+
+long round_up(long v, long m)
+{
+    return v >= 0 ? (v + m - 1) / m * m : -((-v) / m * m);
+}
+
+long round_down(long v, long m)
+{
+    return -round_up(-v, m);
+}
+
+// Link units that a length in pixels can take at any scale the layout serves.
+template <class Pixels> long units(Pixels pixels)
+{
+    long u = 0;
+    for (int s = layout_scale_min; s <= layout_scale_max; ++s)
+        u = std::max(u, static_cast<long>((cell * pixels(s) + s - 1) / s));
+    return u;
+}
+
+long text_units(std::size_t bytes)
+{
+    return units([bytes](int s) { return text_width_bound(s, bytes); });
+}
+
+std::string output_name(const tpen_fichier& chart, int output)
+{
+    return output >= 0 && output < chart.nbr_outputs() ? chart.table_outputs[static_cast<std::size_t>(output)].nom() : "?";
+}
+
+// One step or transition: steps first, then transitions, in table order.
+struct node {
+    int top = 0, below = 0;    // rows taken above and below the centre
+    long left = 0, right = 0;  // link units taken left and right of the centre
+    int row = 0;
+    long x = 0;  // link units
+    int head = 0, tail = 0;  // rows of the lines entering from above and leaving below
+    std::vector<int> next;  // steps and transitions downstream, in reading order
+    std::vector<int> before;  // upstream along the chart's reading order (no loops)
+    std::vector<int> children;  // the part of the chart first reached through this node
+    long offset = 0;  // x from the node that first reached it
+    int parent = -1;
+    bool fixed = false;  // keeps the position the chart gives it
+};
+
+void measure_step(const tpen_fichier& chart, const tpen_etape& e, node& d)
+{
+    const long name_half = text_units(e.nom.size()) / 2 + 1;
+    d.left = d.right = std::max(cell / 2 + 1, name_half);
+    if (e.type == tpen_etape::SES || e.type == tpen_etape::SEIS)
+        d.left = std::max(d.left, 13 * cell / 8 + 2);  // the asterisk left of the square
+    int r = 0;
+    for (const tpen_action& a : e.actions) {
+        if (a.condition != "1") {
+            if (r == 0) {
+                r = -1;
+                d.top = 1;
+            }
+            d.right = std::max(d.right, cell + text_units(a.condition.size()) + 1);
+            ++r;
+        }
+        const std::size_t bytes = output_name(chart, a.ident_output).size();
+        const long box = units([bytes](int s) { return view_output_box_width(s, bytes); });
+        d.right = std::max(d.right, cell + cell / 2 + std::max(box, (box + text_units(bytes)) / 2) + 1);
+        ++r;
+    }
+    d.below = std::max(0, r - 1);
+}
+
+void measure_transition(const tpen_transition& t, node& d)
+{
+    d.left = std::max(cell / 3 + 1, cell / 2 + text_units(std::to_string(t.numero).size() + 2) + 1);
+    d.right = std::max(cell / 3 + 1, 3 * cell / 4 + text_units(t.receptivite.size()) + 1);
+}
+
+class layout {
+public:
+    explicit layout(tpen_fichier& chart);
+    layout_result run();
+
+private:
+    int steps() const { return chart_.nbr_etapes(); }
+    bool is_step(int v) const { return v < steps(); }
+    const tpen_etape& step(int v) const { return chart_.table_etapes[static_cast<std::size_t>(v)]; }
+    tpen_transition& transition(int v) { return chart_.table_transitions[static_cast<std::size_t>(v - steps())]; }
+    const tpen_transition& transition(int v) const { return chart_.table_transitions[static_cast<std::size_t>(v - steps())]; }
+    std::vector<int> roots() const;
+    void explore();
+    void assign_rows();
+    void assign_lines();
+    void assign_columns();
+    void place_beside_existing();
+    std::map<int, long> element_edges() const;
+    void route_loops();
+    void shift_right();
+    layout_result write_back();
+    long X(int v) const { return nodes_[v].x; }
+    long Y(int v) const { return cell * nodes_[v].row; }
+    long step_top(int s) const { return Y(s) - cell * (nodes_[s].top + 1); }
+    long step_bottom(int s) const { return Y(s) + cell * (nodes_[s].below + 1); }
+    long conv_junction(int t, const std::vector<int>& from) const;
+    long div_junction(int t, const std::vector<int>& to) const;
+    lien_graphique convergence(int t, const std::vector<int>& from) const;
+    lien_graphique divergence(int t, const std::vector<int>& to) const;
+
+    tpen_fichier& chart_;
+    std::vector<node> nodes_;
+    std::vector<int> preorder_, postorder_;
+    std::vector<int> root_list_;
+    std::set<std::pair<int, int>> covered_;  // (step, transition) drawn by some link
+    std::vector<std::pair<int, std::vector<int>>> conv_, div_;  // links to add, by transition
+    std::map<std::pair<int, int>, long> loop_x_;  // (kind 0 into a step from above, 1 out below; step) -> column
+    std::map<int, long> loop_row_;  // transition -> the row its loops leave it along, in link units
+    bool full_ = true;
+};
+
+layout::layout(tpen_fichier& chart) : chart_(chart), nodes_(chart.table_etapes.size() + chart.table_transitions.size())
+{
+    for (int s = 0; s < steps(); ++s) {
+        measure_step(chart_, step(s), nodes_[s]);
+        nodes_[s].fixed = step(s).x != 0 || step(s).y != 0;
+        for (int t : step(s).post)
+            nodes_[s].next.push_back(steps() + t);
+    }
+    for (std::size_t t = 0; t < chart_.table_transitions.size(); ++t) {
+        node& d = nodes_[static_cast<std::size_t>(steps()) + t];
+        const tpen_transition& tr = chart_.table_transitions[t];
+        measure_transition(tr, d);
+        d.fixed = tr.x != 0 || tr.y != 0;
+        d.next.assign(tr.post.begin(), tr.post.end());
+    }
+    for (const lien_graphique& l : chart_.table_liens)
+        for (const lien_graphique_elem& a : l.ma_liste_liens_elem())
+            for (const lien_graphique_elem& b : l.ma_liste_liens_elem())
+                if (a.type_of_link() == lien_graphique_elem::to_step && b.type_of_link() == lien_graphique_elem::to_transition)
+                    covered_.insert({a.ident(), b.ident()});
+    for (const node& d : nodes_)
+        full_ = full_ && !d.fixed;
+}
+
+// Reading order: the initial steps, source transitions, then whatever no
+// initial step reaches, in table order.
+std::vector<int> layout::roots() const
+{
+    std::vector<int> r;
+    for (int s = 0; s < steps(); ++s)
+        if (step(s).type == tpen_etape::IS || step(s).type == tpen_etape::EIS || step(s).type == tpen_etape::SEIS)
+            r.push_back(s);
+    for (std::size_t t = 0; t < chart_.table_transitions.size(); ++t)
+        if (chart_.table_transitions[t].pre.empty())
+            r.push_back(steps() + static_cast<int>(t));
+    for (int v = 0; v < static_cast<int>(nodes_.size()); ++v)
+        r.push_back(v);
+    return r;
+}
+
+// Depth first, without recursion (a chart may be one long sequence): the
+// first way to reach a node makes it part of its parent's column; an arc
+// back to a node still open is a loop.
+void layout::explore()
+{
+    std::vector<char> state(nodes_.size(), 0);  // 0 unseen, 1 open, 2 done
+    std::vector<std::pair<int, std::size_t>> stack;
+    for (int root : roots()) {
+        if (state[static_cast<std::size_t>(root)] != 0)
+            continue;
+        root_list_.push_back(root);
+        state[static_cast<std::size_t>(root)] = 1;
+        preorder_.push_back(root);
+        stack.push_back({root, 0});
+        while (!stack.empty()) {
+            const int v = stack.back().first;
+            const std::size_t i = stack.back().second++;
+            if (i == nodes_[v].next.size()) {
+                state[static_cast<std::size_t>(v)] = 2;
+                postorder_.push_back(v);
+                stack.pop_back();
+                continue;
+            }
+            const int w = nodes_[v].next[i];
+            if (state[static_cast<std::size_t>(w)] == 1)
+                continue;
+            nodes_[w].before.push_back(v);
+            if (state[static_cast<std::size_t>(w)] == 0) {
+                state[static_cast<std::size_t>(w)] = 1;
+                nodes_[w].parent = v;
+                nodes_[v].children.push_back(w);
+                preorder_.push_back(w);
+                stack.push_back({w, 0});
+            }
+        }
+    }
+}
+
+// Each node goes two rows below the lowest end of what precedes it, so a
+// convergence closes below its longest branch.
+void layout::assign_rows()
+{
+    for (auto it = postorder_.rbegin(); it != postorder_.rend(); ++it) {
+        node& d = nodes_[*it];
+        d.row = 2 + d.top;
+        for (int p : d.before)
+            d.row = std::max(d.row, nodes_[p].row + nodes_[p].below + 2 + d.top);
+    }
+}
+
+// The vertical lines that join a node to its junctions belong to its column.
+void layout::assign_lines()
+{
+    for (node& d : nodes_) {
+        d.head = d.row - d.top;
+        d.tail = d.row + d.below;
+    }
+    for (int t = steps(); t < static_cast<int>(nodes_.size()); ++t) {
+        node& d = nodes_[t];
+        if (!transition(t).pre.empty())
+            d.head = d.row - 1;
+        for (int s : transition(t).pre)
+            if (nodes_[s].row < d.row)
+                nodes_[s].tail = std::max(nodes_[s].tail, d.row - 1);
+        if (!transition(t).post.empty())
+            d.tail = d.row + 1;
+        for (int s : transition(t).post) {
+            node& e = nodes_[s];
+            const bool alone = transition(t).post.size() == 1;
+            if (e.row > d.row && alone)
+                d.tail = std::max(d.tail, e.row - e.top - 1);
+            e.head = std::min(e.head, e.row > d.row && !alone ? d.row + 1 : e.row - e.top - 1);
+        }
+    }
+}
+
+using contour = std::map<int, std::pair<long, long>>;  // row -> leftmost, rightmost
+
+void widen(contour& c, int row, long lo, long hi)
+{
+    const auto [it, fresh] = c.try_emplace(row, lo, hi);
+    if (!fresh) {
+        it->second.first = std::min(it->second.first, lo);
+        it->second.second = std::max(it->second.second, hi);
+    }
+}
+
+// The smallest offset, at least `least` and a whole number of cells, that puts
+// `right` clear of `left` on every row they share.
+long clear_offset(const contour& left, const contour& right, long least)
+{
+    long d = least;
+    for (const auto& [row, span] : right) {
+        const auto it = left.find(row);
+        if (it != left.end())
+            d = std::max(d, it->second.second + gap - span.first);
+    }
+    return round_up(d, cell);
+}
+
+void merge_at(contour& into, const contour& part, long offset)
+{
+    for (const auto& [row, span] : part)
+        widen(into, row, span.first + offset, span.second + offset);
+}
+
+// Each part of the chart is laid out as a rigid block, its first branch
+// under its node and the next ones side by side on its right, as close as
+// their rows allow.
+void layout::assign_columns()
+{
+    std::vector<contour> contours(nodes_.size());
+    const auto side_by_side = [&](const std::vector<int>& parts, contour& into) {
+        long last = -cell;
+        for (int k : parts) {
+            node& d = nodes_[k];
+            if (into.empty()) {
+                d.offset = 0;
+                into = std::move(contours[k]);
+            } else {
+                d.offset = clear_offset(into, contours[k], last + cell);
+                merge_at(into, contours[k], d.offset);
+            }
+            contour().swap(contours[k]);
+            last = d.offset;
+        }
+    };
+    for (auto it = preorder_.rbegin(); it != preorder_.rend(); ++it) {
+        node& d = nodes_[*it];
+        contour c;
+        side_by_side(d.children, c);
+        for (int r = d.head; r <= d.tail; ++r)
+            if (r < d.row - d.top || r > d.row + d.below)
+                widen(c, r, -line_room, line_room);
+            else
+                widen(c, r, -d.left, d.right);
+        contours[*it] = std::move(c);
+    }
+    contour all;
+    side_by_side(root_list_, all);
+    for (int v : preorder_)
+        nodes_[v].x = nodes_[v].offset + (nodes_[v].parent < 0 ? 0 : nodes_[nodes_[v].parent].x);
+}
+
+// A chart that already has part of its drawing keeps it; what the layout
+// places goes to the right of it, in the same rows.
+void layout::place_beside_existing()
+{
+    long existing = 0, fresh = LONG_MAX;
+    for (int v = 0; v < static_cast<int>(nodes_.size()); ++v) {
+        node& d = nodes_[v];
+        if (!d.fixed) {
+            fresh = std::min(fresh, d.x - d.left);
+            continue;
+        }
+        const int x = is_step(v) ? step(v).x : transition(v).x, y = is_step(v) ? step(v).y : transition(v).y;
+        d.x = cell * x;
+        d.row = y;
+        d.head = y - d.top;
+        d.tail = y + d.below;
+        existing = std::max(existing, d.x + d.right);
+    }
+    for (const lien_graphique& l : chart_.table_liens)
+        for (const lien_graphique_elem& e : l.ma_liste_liens_elem())
+            for (std::size_t i = 0; i < e.my_line().my_coords().size(); i += 2)
+                existing = std::max(existing, e.my_line().my_coords()[i]);
+    if (fresh == LONG_MAX)
+        return;
+    const long shift = round_up(existing + gap - fresh, cell);
+    for (node& d : nodes_)
+        if (!d.fixed)
+            d.x += shift;
+}
+
+long layout::conv_junction(int t, const std::vector<int>& from) const
+{
+    long j = Y(t) - cell;
+    for (int s : from)
+        if (Y(s) < Y(t) && step_bottom(s) - cell >= j)
+            j = (std::max(Y(s), step_bottom(s) - cell) + Y(t)) / 2;
+    return j;
+}
+
+long layout::div_junction(int t, const std::vector<int>& to) const
+{
+    long j = Y(t) + cell;
+    if (to.size() == 1 && Y(to[0]) > Y(t))
+        j = std::max(j, step_top(to[0]));
+    for (int s : to)
+        if (Y(s) > Y(t) && step_top(s) + cell <= j)
+            j = (Y(t) + std::min(Y(s), step_top(s) + cell)) / 2;
+    return j;
+}
+
+// For each row, the left edge of the leftmost element or double bar drawn on it.
+std::map<int, long> layout::element_edges() const
+{
+    std::map<int, long> edges;
+    const auto note = [&](int row, long edge) {
+        const auto [it, fresh] = edges.try_emplace(row, edge);
+        if (!fresh)
+            it->second = std::min(it->second, edge);
+    };
+    for (const node& d : nodes_)
+        for (int r = d.row - d.top; r <= d.row + d.below; ++r)
+            note(r, d.x - d.left);
+    const auto bar = [&](int t, const std::set<int>& steps, int row) {
+        long edge = X(t);
+        for (int s : steps)
+            edge = std::min(edge, X(s));
+        note(row, edge - cell / 2 - line_room);
+    };
+    for (int t = steps(); t < static_cast<int>(nodes_.size()); ++t) {
+        if (transition(t).pre.size() > 1)
+            bar(t, transition(t).pre, nodes_[t].row - 1);
+        if (transition(t).post.size() > 1)
+            bar(t, transition(t).post, nodes_[t].row + 1);
+    }
+    return edges;
+}
+
+// Loops go up (or down) a column of their own on the left of everything
+// in the rows they span; loops into the same step share one, and a wider
+// loop goes further out.
+void layout::route_loops()
+{
+    for (int t = steps(); t < static_cast<int>(nodes_.size()); ++t) {
+        std::vector<int> from, to;
+        for (int s : transition(t).pre)
+            if (!covered_.count({s, t - steps()}))
+                from.push_back(s);
+        for (int s : transition(t).post)
+            if (!covered_.count({s, t - steps()}))
+                to.push_back(s);
+        if (!from.empty())
+            conv_.push_back({t, from});
+        if (!to.empty())
+            div_.push_back({t, to});
+    }
+    // A loop leaves its transition along the first row below its junction
+    // where nothing is drawn left of it, so it crosses only lines.
+    const std::map<int, long> edges = element_edges();
+    for (const auto& [t, to] : div_) {
+        long row = round_up(div_junction(t, to), cell) / cell;
+        for (auto it = edges.find(static_cast<int>(row)); it != edges.end() && it->first == row && it->second < X(t); ++it)
+            ++row;
+        loop_row_[t] = std::max(div_junction(t, to), cell * row);
+    }
+    std::map<std::pair<int, int>, std::pair<long, long>> spans;  // loop -> first and last row
+    const auto span = [&](int kind, int s, long a, long b) {
+        const int r0 = static_cast<int>(round_down(std::min(a, b), cell) / cell);
+        const int r1 = static_cast<int>(round_up(std::max(a, b), cell) / cell);
+        const auto [it, fresh] = spans.try_emplace({kind, s}, r0, r1);
+        if (!fresh)
+            it->second = {std::min<long>(it->second.first, r0), std::max<long>(it->second.second, r1)};
+    };
+    for (const auto& [t, from] : conv_)
+        for (int s : from)
+            if (Y(s) >= Y(t))
+                span(1, s, conv_junction(t, from), step_bottom(s));
+    for (const auto& [t, to] : div_)
+        for (int s : to)
+            if (Y(s) <= Y(t))
+                span(0, s, step_top(s), loop_row_.at(t));
+    if (spans.empty())
+        return;
+    std::map<int, long> leftmost;
+    for (const node& d : nodes_)
+        for (int r = d.head; r <= d.tail; ++r) {
+            const long edge = d.x - (r < d.row - d.top || r > d.row + d.below ? line_room : d.left);
+            const auto [it, fresh] = leftmost.try_emplace(r, edge);
+            if (!fresh)
+                it->second = std::min(it->second, edge);
+        }
+    std::vector<std::pair<long, std::pair<int, int>>> by_height;
+    for (const auto& [key, rows] : spans)
+        by_height.push_back({rows.second - rows.first, key});
+    std::sort(by_height.begin(), by_height.end());
+    for (const auto& [height, key] : by_height) {
+        const auto [r0, r1] = spans[key];
+        long x = LONG_MAX;
+        for (auto it = leftmost.lower_bound(static_cast<int>(r0)); it != leftmost.end() && it->first <= r1; ++it)
+            x = std::min(x, it->second);
+        x = round_down((x == LONG_MAX ? nodes_[key.second].x : x) - gap, cell / 2);
+        if (!full_)
+            x = std::max(x, 0L);
+        loop_x_[key] = x;
+        for (long r = r0; r <= r1; ++r)
+            leftmost[static_cast<int>(r)] = std::min(leftmost.count(static_cast<int>(r)) ? leftmost[static_cast<int>(r)] : LONG_MAX, x - line_room);
+    }
+}
+
+// A chart laid out from scratch starts one cell from the left edge.
+void layout::shift_right()
+{
+    long least = LONG_MAX;
+    for (const node& d : nodes_)
+        least = std::min(least, d.x - d.left);
+    for (const auto& [key, x] : loop_x_)
+        least = std::min(least, x - line_room);
+    if (least == LONG_MAX)
+        return;
+    const long shift = round_up(cell - least, cell);
+    for (node& d : nodes_)
+        d.x += shift;
+    for (auto& [key, x] : loop_x_)
+        x += shift;
+}
+
+lien_graphique_elem sub_link(int type, int ident, std::vector<long> line)
+{
+    return lien_graphique_elem(type, lien_graphique_elem::unplaced, ident, tpe_graphique(std::move(line)));
+}
+
+lien_graphique layout::convergence(int t, const std::vector<int>& from) const
+{
+    const long j = conv_junction(t, from);
+    std::vector<lien_graphique_elem> elems;
+    for (int s : from) {
+        if (Y(s) < Y(t)) {
+            elems.push_back(sub_link(lien_graphique_elem::to_step, s, {X(s), j, X(s), Y(s)}));
+            continue;
+        }
+        const long x = loop_x_.at({1, s}), b = step_bottom(s);
+        elems.push_back(sub_link(lien_graphique_elem::to_step, s, {X(t), j, x, j, x, b, X(s), b, X(s), Y(s)}));
+    }
+    elems.push_back(sub_link(lien_graphique_elem::to_transition, t - steps(), {X(t), j, X(t), Y(t)}));
+    return lien_graphique(1, std::move(elems));
+}
+
+lien_graphique layout::divergence(int t, const std::vector<int>& to) const
+{
+    const long j = div_junction(t, to);
+    std::vector<lien_graphique_elem> elems{sub_link(lien_graphique_elem::to_transition, t - steps(), {X(t), j, X(t), Y(t)})};
+    for (int s : to) {
+        if (Y(s) > Y(t)) {
+            elems.push_back(sub_link(lien_graphique_elem::to_step, s, {X(s), j, X(s), Y(s)}));
+            continue;
+        }
+        const long x = loop_x_.at({0, s}), a = step_top(s), down = loop_row_.at(t);
+        std::vector<long> line{X(t), j};
+        if (down != j)
+            line.insert(line.end(), {X(t), down});
+        line.insert(line.end(), {x, down, x, a, X(s), a, X(s), Y(s)});
+        elems.push_back(sub_link(lien_graphique_elem::to_step, s, std::move(line)));
+    }
+    return lien_graphique(0, std::move(elems));
+}
+
+layout_result layout::write_back()
+{
+    layout_result r;
+    for (int v = 0; v < static_cast<int>(nodes_.size()); ++v) {
+        if (nodes_[v].fixed)
+            continue;
+        const int x = static_cast<int>(nodes_[v].x / cell), y = nodes_[v].row;
+        if (is_step(v)) {
+            chart_.table_etapes[static_cast<std::size_t>(v)].x = x;
+            chart_.table_etapes[static_cast<std::size_t>(v)].y = y;
+            ++r.placed_steps;
+        } else {
+            transition(v).x = x;
+            transition(v).y = y;
+            if (chart_.table_transitions_lues.size() == chart_.table_transitions.size()) {
+                chart_.table_transitions_lues[static_cast<std::size_t>(v - steps())].x = x;
+                chart_.table_transitions_lues[static_cast<std::size_t>(v - steps())].y = y;
+            }
+            ++r.placed_transitions;
+        }
+    }
+    std::size_t c = 0, d = 0;
+    for (int t = steps(); t < static_cast<int>(nodes_.size()); ++t) {
+        if (c < conv_.size() && conv_[c].first == t)
+            chart_.table_liens.push_back(convergence(t, conv_[c++].second));
+        if (d < div_.size() && div_[d].first == t)
+            chart_.table_liens.push_back(divergence(t, div_[d++].second));
+    }
+    r.added_links = static_cast<int>(c + d);
+    return r;
+}
+
+layout_result layout::run()
+{
+    explore();
+    assign_rows();
+    assign_lines();
+    assign_columns();
+    if (!full_)
+        place_beside_existing();
+    route_loops();
+    if (full_)
+        shift_right();
+    return write_back();
+}
+
+}
+
+long long text_width_bound(int scale, std::size_t bytes)
+{
+    const int size = view_text_size(scale);
+    return size == 0 ? 0 : static_cast<long long>(bytes) * (size + 1);
+}
+
+void forget_geometry(tpen_fichier& chart)
+{
+    for (tpen_etape& e : chart.table_etapes)
+        e.x = e.y = 0;
+    for (tpen_transition& t : chart.table_transitions)
+        t.x = t.y = 0;
+    for (tpe_transition& t : chart.table_transitions_lues)
+        t.x = t.y = 0;
+    chart.table_liens.clear();
+}
+
+layout_result lay_out_chart(tpen_fichier& chart)
+{
+    return layout(chart).run();
+}

@@ -1,0 +1,189 @@
+// The geometric check behind the layout's promise: everything the view
+// draws for a chart, as pixel rectangles at one scale, compared pairwise.
+#include "chart_layout.h"
+
+#include "visugrafcet.h"
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+using pix = long long;
+
+enum class part { square, name, asterisk, condition, qualifier, output, bar, receptivity, number, line, double_bar };
+
+const char* part_name(part p)
+{
+    static const char* const names[] = {"square", "name", "asterisk", "action condition", "qualifier", "output box",
+                                        "bar", "receptivity", "number", "line", "double bar"};
+    return names[static_cast<int>(p)];
+}
+
+struct drawn {
+    pix x0, y0, x1, y1;  // [x0, x1) x [y0, y1) in pixels
+    int owner;           // step s, steps + transition t, or steps + transitions + link k
+    part what;
+    int enters = -1;     // for a line: the element its sub-link ends at
+};
+
+class sheet {
+public:
+    sheet(const tpen_fichier& chart, int scale) : chart_(chart), s_(scale), size_(view_text_size(scale)) {}
+    std::vector<std::string> overlaps();
+
+private:
+    int steps() const { return chart_.nbr_etapes(); }
+    int transitions() const { return static_cast<int>(chart_.table_transitions.size()); }
+    void add(pix x0, pix y0, pix x1, pix y1, int owner, part what, int enters = -1)
+    {
+        all_.push_back({std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1), owner, what, enters});
+    }
+    void text(pix x0, pix y0, pix width, int owner, part what)
+    {
+        if (size_ > 0 && width > 0)
+            add(x0, y0, x0 + width, y0 + s_, owner, what);
+    }
+    void line(pix xa, pix ya, pix xb, pix yb, int owner, int enters)
+    {
+        add(std::min(xa, xb), std::min(ya, yb), std::max(xa, xb) + 1, std::max(ya, yb) + 1, owner, part::line, enters);
+    }
+    pix width(const std::string& t) const { return text_width_bound(static_cast<int>(s_), t.size()); }
+    void draw_step(int i);
+    void draw_transition(int t);
+    void draw_link(int k);
+    std::string label(const drawn& d) const;
+
+    const tpen_fichier& chart_;
+    pix s_;
+    int size_;
+    std::vector<drawn> all_;
+};
+
+void sheet::draw_step(int i)
+{
+    const tpen_etape& e = chart_.table_etapes[static_cast<std::size_t>(i)];
+    const pix s = s_, cx = e.x * s, cy = e.y * s, l = cx - s / 2, t = cy - s / 2;
+    add(l, t, l + s, t + s, i, part::square);
+    text(l + (s - width(e.nom)) / 2, t, width(e.nom), i, part::name);
+    if (e.type == tpen_etape::SES || e.type == tpen_etape::SEIS) {
+        const pix a = cx - (3 * s) / 2;
+        add(a + s / 4 - (3 * s) / 8, cy - s / 4, std::max(a + s / 4, cx - s - s / 8) + 1, cy + s / 4 + 1, i, part::asterisk);
+    }
+    const pix x1 = (e.x + 1) * s;
+    pix r = 0;
+    for (const tpen_action& a : e.actions) {
+        const auto top = [&](pix row) { return (e.y + row) * s - s / 2; };
+        if (a.condition != "1") {
+            if (r == 0)
+                r = -1;
+            text(x1, top(r), width(a.condition), i, part::condition);
+            ++r;
+        }
+        add(x1, top(r), x1 + s / 2, top(r) + s, i, part::qualifier);
+        const std::string q = a.convert_qualificatif();
+        text(x1 + (s / 2 - width(q)) / 2, top(r), width(q), i, part::qualifier);
+        const std::string name = a.ident_output >= 0 && a.ident_output < chart_.nbr_outputs()
+                                     ? chart_.table_outputs[static_cast<std::size_t>(a.ident_output)].nom()
+                                     : "?";
+        const pix w = view_output_box_width(s, name.size());
+        add(x1 + s / 2, top(r), x1 + s / 2 + w, top(r) + s, i, part::output);
+        text(x1 + s / 2 + (w - width(name)) / 2, top(r), width(name), i, part::output);
+        ++r;
+    }
+}
+
+void sheet::draw_transition(int t)
+{
+    const tpen_transition& tr = chart_.table_transitions[static_cast<std::size_t>(t)];
+    const int owner = steps() + t;
+    const pix s = s_, cx = tr.x * s, cy = tr.y * s;
+    add(cx - s / 3, cy - s / 12, cx - s / 3 + (2 * s) / 3, cy - s / 12 + s / 6, owner, part::bar);
+    text(cx + 3 * s / 4, cy - s / 2, width(tr.receptivite), owner, part::receptivity);
+    const std::string number = "(" + std::to_string(tr.numero) + ")";
+    text(cx - (6 * s) / 4 + s - width(number), cy - s / 2, width(number), owner, part::number);
+}
+
+void sheet::draw_link(int k)
+{
+    const lien_graphique& l = chart_.table_liens[static_cast<std::size_t>(k)];
+    const int owner = steps() + transitions() + k;
+    const pix s = s_;
+    for (const lien_graphique_elem& e : l.ma_liste_liens_elem()) {
+        const std::vector<long>& c = e.my_line().my_coords();
+        const int enters = e.type_of_link() == lien_graphique_elem::to_step ? e.ident() : steps() + e.ident();
+        const std::size_t points = c.size() / 2;
+        for (std::size_t i = 1; i < points; ++i) {
+            const pix xa = c[2 * i - 2], ya = c[2 * i - 1], xb = c[2 * i], yb = c[2 * i + 1];
+            pix end_y = (yb * s) / 20;
+            if (i == points - 1 && e.type_of_link() == lien_graphique_elem::to_step)
+                end_y += (ya * s) / 20 < end_y ? -(s / 2) : s / 2;
+            line((xa * s) / 20, (ya * s) / 20, (xb * s) / 20, end_y, owner, enters);
+            const bool arrow = xa == xb && ((ya < yb && e.sens_of_link() == lien_graphique_elem::upstream) ||
+                                            (yb < ya && e.sens_of_link() == lien_graphique_elem::downstream));
+            if (arrow)
+                line((xa * s - 5 * s) / 20, ((ya + yb) * s - 20 * s) / 40, (xa * s + 5 * s) / 20, ((ya + yb) * s) / 40,
+                     owner, enters);
+        }
+    }
+    const pix x = l.mon_x(), y = l.mon_y(), w = l.ma_largeur();
+    const pix left = (x * s - (w * s) / 2) / 20, length = (w * s) / 20, by = (y * s) / 20;
+    if (l.nombre_sousliens() > 2)
+        add(left - s / 2, by - s / 8, left + length + s / 2 + 1, by + s / 8 + 1, owner, part::double_bar);
+    else if (length > 0)
+        line(left, by, left + length, by, owner, -1);
+}
+
+std::string sheet::label(const drawn& d) const
+{
+    std::string who;
+    if (d.owner < steps())
+        who = "step " + chart_.table_etapes[static_cast<std::size_t>(d.owner)].nom;
+    else if (d.owner < steps() + transitions())
+        who = "transition " + std::to_string(chart_.table_transitions[static_cast<std::size_t>(d.owner - steps())].numero);
+    else
+        who = "link " + std::to_string(d.owner - steps() - transitions());
+    return who + " " + part_name(d.what);
+}
+
+bool clash(const drawn& a, const drawn& b)
+{
+    if (a.owner == b.owner || (a.what == part::line && b.what == part::line))
+        return false;
+    if ((a.what == part::line && a.enters == b.owner) || (b.what == part::line && b.enters == a.owner))
+        return false;
+    return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
+
+// Things are bucketed by bands one cell high; a pair is looked at in the
+// band where both have begun, so it is reported once.
+std::vector<std::string> sheet::overlaps()
+{
+    for (int i = 0; i < steps(); ++i)
+        draw_step(i);
+    for (int t = 0; t < transitions(); ++t)
+        draw_transition(t);
+    for (int k = 0; k < chart_.nbr_liens(); ++k)
+        draw_link(k);
+    const auto band = [this](pix y) { return y >= 0 ? y / s_ : -((-y + s_ - 1) / s_); };
+    std::map<pix, std::vector<int>> bands;
+    for (int i = 0; i < static_cast<int>(all_.size()); ++i)
+        for (pix b = band(all_[i].y0); b <= band(all_[i].y1 - 1); ++b)
+            bands[b].push_back(i);
+    std::vector<std::string> found;
+    for (const auto& [b, members] : bands)
+        for (std::size_t i = 0; i < members.size(); ++i)
+            for (std::size_t j = i + 1; j < members.size(); ++j) {
+                const drawn &p = all_[static_cast<std::size_t>(members[i])], &q = all_[static_cast<std::size_t>(members[j])];
+                if (band(std::max(p.y0, q.y0)) == b && clash(p, q))
+                    found.push_back("scale " + std::to_string(s_) + ": " + label(p) + " overlaps " + label(q));
+            }
+    return found;
+}
+
+}
+
+std::vector<std::string> chart_overlaps(const tpen_fichier& chart, int scale)
+{
+    return sheet(chart, scale).overlaps();
+}
