@@ -521,7 +521,9 @@ void OFD_tq5::highlight_activation_step(const reaction& r)
     form->make_current();
     for (int i = 0; i < grafcet->nbr_etapes(); ++i) {
         const step_outputs& m = step_marks[static_cast<std::size_t>(i)];
-        grafcet->step_xforms_draw(i, r.output_active(m.active) ? 88u : r.output_active(m.receptive) ? 223u : 255u);
+        // After a refused initialisation the outputs are unknown: the latches tell the initial steps.
+        const bool active = r.initial_situation() ? r.latch_active(m.latch) : r.output_active(m.active);
+        grafcet->step_xforms_draw(i, active ? 88u : r.output_active(m.receptive) ? 223u : 255u);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "chart_join.h"
 #include "command_line.h"
 #include "loading.h"
+#include "message_sink.h"
 #include "name_hash.h"
 #include "pair_mismatches.h"
 #include "reaction.h"
@@ -14,12 +15,15 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -48,9 +52,10 @@ bool parse_options(int argc, char** argv, options& o)
         else if (a == "--blif")
             o.blif = argv[++i];
         else if (a == "--max-reactions") {
+            const char* const text = argv[++i];
             char* end = nullptr;
-            o.max_reactions = std::strtol(argv[++i], &end, 10);
-            if (*end != '\0' || o.max_reactions < 0)
+            o.max_reactions = std::strtol(text, &end, 10);
+            if (end == text || *end != '\0' || o.max_reactions < 0)
                 return false;
         } else if (a == "--quiet")
             o.quiet = true;
@@ -64,11 +69,24 @@ bool parse_options(int argc, char** argv, options& o)
     return o.base.empty() != o.blif.empty();
 }
 
+// Whether the dump would empty the stimuli file (named, or standard input)
+// before it is read, under whatever name: the same file is the same device
+// and inode.
+bool dump_is_stimuli(const options& o)
+{
+    struct stat dump, stimuli;
+    if (o.vcd.empty() || stat(o.vcd.c_str(), &dump) != 0)
+        return false;
+    const int got = o.stimuli.empty() ? fstat(0, &stimuli) : stat(o.stimuli.c_str(), &stimuli);
+    return got == 0 && S_ISREG(stimuli.st_mode) && dump.st_dev == stimuli.st_dev && dump.st_ino == stimuli.st_ino;
+}
+
 // What a run shows: inputs, steps (through their EXPORTED_ZX outputs) and
 // the other outputs, in the trace's order.
 struct signals {
     std::vector<chart_input> inputs;
     std::vector<std::pair<std::string, int>> steps;    // name, output index (-1: none)
+    std::vector<int> step_latches;                     // by step: its latch (-1: none)
     std::vector<std::pair<std::string, int>> outputs;  // automaton outputs other than EXPORTED_*
 };
 
@@ -91,6 +109,8 @@ signals signals_of(const b_automaton& a, const tpen_fichier* chart, std::ostream
         for (int j = 0; j < a.nb_inputs(); ++j)
             s.inputs.push_back({a.nom_input(j), false, j});
     }
+    for (const auto& step : s.steps)
+        s.step_latches.push_back(step_latch(a, step.first));
     return s;
 }
 
@@ -143,21 +163,27 @@ public:
             std::exit(1);
         }
         // The dump declares outputs before steps; the trace shows steps first.
-        const auto list = [&](const std::vector<std::pair<std::string, int>>& named, std::string& text) {
+        const auto list = [&](const std::vector<std::pair<std::string, int>>& named, auto active, std::string& text) {
             text += '\t';
             bool first = true;
-            for (const auto& [name, output] : named) {
-                values_.push_back(engine_.output_active(output));
+            for (std::size_t k = 0; k < named.size(); ++k) {
+                values_.push_back(active(k));
                 if (values_.back()) {
-                    text.append(first ? "" : " ").append(name);
+                    text.append(first ? "" : " ").append(named[k].first);
                     first = false;
                 }
             }
         };
+        const auto output = [&](const std::vector<std::pair<std::string, int>>& named) {
+            return [&](std::size_t k) { return engine_.output_active(named[k].second); };
+        };
         outputs_.clear();
-        list(signals_.outputs, outputs_);
+        list(signals_.outputs, output(signals_.outputs), outputs_);
         line_.assign(std::to_string(number));
-        list(signals_.steps, line_);
+        if (engine_.initial_situation())
+            list(signals_.steps, [&](std::size_t k) { return engine_.latch_active(signals_.step_latches[k]); }, line_);
+        else
+            list(signals_.steps, output(signals_.steps), line_);
         line_ += outputs_;
         if (outcome == reaction::refused)
             line_ += "\tassertion violated";
@@ -193,8 +219,10 @@ public:
                 init = true;
                 continue;
             }
+            // "=name" names an input literally, "=init" the input called init.
+            const bool literal = w[0] == '=';
             const bool off = w[0] == '!';
-            const std::string_view name = off ? w.substr(1) : w;
+            const std::string_view name = off || literal ? w.substr(1) : w;
             const auto found = positions_.find(name);
             if (found == positions_.end()) {
                 errors_ << source << ':' << number << ": unknown input " << (name.empty() ? w : name) << '\n';
@@ -252,8 +280,18 @@ int main(int argc, char** argv)
         return 2;
     }
     std::ostream errors(std::cerr.rdbuf());
+    if (dump_is_stimuli(o)) {
+        errors << "tq5-run: the dump " << o.vcd << " is the stimuli file; it would be emptied before it is read\n";
+        return 2;
+    }
     if (o.quiet)  // a failed stream drops what is written to it; `errors` keeps the buffer
         std::cerr.setstate(std::ios::failbit);
+    // Every alert of the engine is written on standard error too: printed
+    // again it would show twice, unless --quiet silenced the first copy.
+    tq5::set_message_sink([&](tq5::message_kind kind, std::string_view text) {
+        if (kind != tq5::message_kind::alert || o.quiet)
+            errors << text << '\n';
+    });
     std::unique_ptr<tpen_fichier> chart;
     std::unique_ptr<b_automaton> automaton;
     if (o.blif.empty()) {
@@ -267,8 +305,10 @@ int main(int argc, char** argv)
     }
     std::ifstream file;
     if (!o.stimuli.empty()) {
-        file.open(o.stimuli);
-        if (!file) {
+        std::error_code error;
+        if (!std::filesystem::is_directory(o.stimuli, error))
+            file.open(o.stimuli);
+        if (!file.is_open()) {
             errors << "tq5-run: cannot read stimuli file " << o.stimuli << '\n';
             return 1;
         }

@@ -45,8 +45,19 @@ std::vector<step_outputs> chart_step_outputs(const tpen_fichier& chart, const b_
     for (const tpen_etape& e : chart.table_etapes) {
         const auto found = by_step.find(e.nom);
         marks.push_back(found == by_step.end() ? step_outputs{} : found->second);
+        marks.back().latch = step_latch(automaton, e.nom);
     }
     return marks;
+}
+
+int step_latch(const b_automaton& automaton, const std::string& step)
+{
+    for (int k = 0; k < automaton.nb_state_vars(); ++k) {
+        const std::string name = automaton.nom_state_var(k);
+        if (name.size() == step.size() + 1 && name.compare(1, std::string::npos, step) == 0)
+            return k;
+    }
+    return -1;
 }
 
 std::vector<std::pair<std::string, int>> exported_steps(const b_automaton& automaton)

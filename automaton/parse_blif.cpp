@@ -1,21 +1,26 @@
 #include "parse_blif.h"
 
+#include "input_file.h"
 #include "message_sink.h"
 #include "parse_blif.tab.h"
 #include "trace_line.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <unordered_map>
 
 class_blif_parser* pblif_parser = nullptr;
 
 int blifparse();
 
-[[noreturn]] static void malformed(const std::string& what)
+// A cover the reader cannot convert ends the program.
+[[noreturn]] static void malformed(const std::string& output, const std::string& why)
 {
-    tq5::report_error_alert("error in blif definition about \"" + what + "\" variable");
+    pblif_parser->report("error in blif definition about \"" + output + "\" variable", pblif_parser->statement_line(),
+                         "cover of \"" + output + "\": " + why);
     std::exit(1);
 }
 
@@ -29,22 +34,28 @@ public:
     bool next(std::string& word)
     {
         word.clear();
+        word_line_ = line_;
         int c;
         while ((c = in_.get()) != EOF) {
-            if (c == '#') {
+            if (c == '#')
                 while ((c = in_.get()) != EOF && c != '\n')
                     ;
-                if (!word.empty())
-                    return true;
-            } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') {
-                if (!word.empty())
-                    return true;
-            } else {
+            else if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\v' && c != '\f') {
                 word += static_cast<char>(c);
+                continue;
             }
+            if (!word.empty()) {
+                line_ += c == '\n';
+                return true;
+            }
+            line_ += c == '\n';
+            word_line_ = line_;
         }
         return !word.empty();
     }
+
+    // The line of the last word read, counting from 1.
+    long line() const { return word_line_; }
 
     // The next word that is not a lone backslash.
     bool next_word(std::string& word)
@@ -57,12 +68,31 @@ public:
 
 private:
     std::istream& in_;
+    long line_ = 1;
+    long word_line_ = 1;
 };
 
 struct first_pass_names {
     std::set<std::string> inputs, outputs, currents, nexts, locals;
     std::list<std::string> current_list, next_list;
+    std::vector<std::string> not_identifiers;  // in file order, each once
+    std::unordered_map<std::string, long> lines;  // where each name is first met
 };
+
+// The scanner reads a name such as a.b as the two names a and b, so the two
+// passes would disagree about it. A word starting with a dot is an unknown
+// keyword, refused by the second pass; a backslash ending a word continues its line.
+void check_name(std::string_view w, first_pass_names& n)
+{
+    while (!w.empty() && w.back() == '\\')
+        w.remove_suffix(1);
+    const auto start = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '@'; };
+    const auto rest = [&](char c) { return start(c) || (c >= '0' && c <= '9'); };
+    if (w.empty() || w[0] == '.' || (start(w[0]) && std::all_of(w.begin() + 1, w.end(), rest)))
+        return;
+    if (std::find(n.not_identifiers.begin(), n.not_identifiers.end(), w) == n.not_identifiers.end())
+        n.not_identifiers.emplace_back(w);
+}
 
 enum keyword { k_model, k_inputs, k_outputs, k_names, k_latch, k_end, k_none };
 
@@ -99,6 +129,11 @@ void collect_names(std::istream& in, first_pass_names& n)
             state = move;
             continue;
         }
+        const bool row = state == 4 && ((w[0] >= '0' && w[0] <= '9') || w[0] == '-');
+        if (state >= 2 && state <= 5 && !row) {
+            check_name(w, n);
+            n.lines.emplace(w, words.line());
+        }
         switch (state) {
         case 2:
             n.inputs.insert(w);
@@ -108,14 +143,15 @@ void collect_names(std::istream& in, first_pass_names& n)
             break;
         case 4:
             // Cover rows begin with a digit or "-"; known names are not intermediates.
-            if (!(w[0] >= '0' && w[0] <= '9') && w[0] != '-' && !n.inputs.count(w) && !n.outputs.count(w)
-                && !n.currents.count(w))
+            if (!row && !n.inputs.count(w) && !n.outputs.count(w) && !n.currents.count(w))
                 n.locals.insert(w);
             break;
         case 5:
             n.nexts.insert(w);
             n.next_list.push_back(w);
             if (words.next_word(w)) {
+                check_name(w, n);
+                n.lines.emplace(w, words.line());
                 n.currents.insert(w);
                 n.current_list.push_back(w);
                 words.next_word(w);
@@ -128,11 +164,25 @@ void collect_names(std::istream& in, first_pass_names& n)
     }
 }
 
-void found(const char* problem, const std::string& name)
-{
-    tq5::report_error_alert(std::string("PARSING ERROR: ") + problem + "\n --> Found Signal: \"" + name + "\"");
 }
 
+void class_blif_parser::report(const std::string& message, long line, const std::string& what) const
+{
+    tq5::report_error_alert(message + '\n' + source_ + ':' + std::to_string(line) + ": " + what);
+}
+
+void class_blif_parser::found(std::string_view problem, const std::string& name, long line) const
+{
+    std::string_view short_problem = problem.substr(0, problem.rfind(" !"));
+    report("PARSING ERROR: " + std::string(problem) + "\n --> Found Signal: \"" + name + "\"", line,
+           "signal \"" + name + "\": " + std::string(short_problem));
+}
+
+// A file that would load but compute something else than it says.
+void class_blif_parser::refuse(std::string_view problem, const std::string& name, long line) const
+{
+    found(problem, name, line);
+    std::exit(1);
 }
 
 class_blif_parser::class_blif_parser()
@@ -148,10 +198,20 @@ class_blif_parser::~class_blif_parser()
 
 int class_blif_parser::preparse(const char* file_name)
 {
+    source_ = file_name;
+    std::ifstream in(file_name, std::ios::binary);
+    return preparse(in);
+}
+
+int class_blif_parser::preparse(std::istream& in)
+{
     first_pass_names n;
-    {
-        std::ifstream in(file_name, std::ios::binary);
-        collect_names(in, n);
+    collect_names(in, n);
+    if (!n.not_identifiers.empty()) {
+        for (const std::string& s : n.not_identifiers)
+            found("a name holds a character other than a letter, a digit, \"_\" or \"@\" !", s, n.lines[s]);
+        preparse_flag_ = 0;
+        return 0;
     }
     for (const std::string& s : n.currents)
         n.locals.erase(s);
@@ -163,14 +223,14 @@ int class_blif_parser::preparse(const char* file_name)
                           std::back_inserter(both));
     if (!both.empty()) {
         for (const std::string& s : both)
-            found("sets of inputs and outputs are not exclusive !", s);
+            found("sets of inputs and outputs are not exclusive !", s, n.lines[s]);
         preparse_flag_ = 0;
         return 0;
     }
     preparse_flag_ = 1;
     for (const std::string& s : n.next_list)
         if (n.inputs.count(s) || n.outputs.count(s)) {
-            found("sets of inputs-outputs and latch next variables are not exclusive !", s);
+            found("sets of inputs-outputs and latch next variables are not exclusive !", s, n.lines[s]);
             preparse_flag_ = 0;
         }
     // Every name must have one vector position: an overlap would shift the
@@ -180,16 +240,18 @@ int class_blif_parser::preparse(const char* file_name)
         if (!seen.insert(s).second || n.inputs.count(s) || n.outputs.count(s) || n.nexts.count(s)) {
             found("latch current variables must be distinct from each other, from inputs-outputs and from "
                   "latch next variables !",
-                  s);
+                  s, n.lines[s]);
             preparse_flag_ = 0;
         }
     seen.clear();
     for (const std::string& s : n.next_list)
         if (!seen.insert(s).second) {
-            found("latch next variables must be distinct from each other !", s);
+            found("latch next variables must be distinct from each other !", s, n.lines[s]);
             preparse_flag_ = 0;
         }
     if (preparse_flag_ == 1) {
+        inputs_ = n.inputs;
+        latch_nexts_ = n.next_list;
         declaration_ = std::make_unique<b_autom_dec>(n.current_list, n.next_list, n.inputs, n.outputs, n.locals);
         initial_values_.assign(n.current_list.size(), 0);
     }
@@ -234,9 +296,43 @@ void class_blif_parser::start_second_pass()
 int class_blif_parser::next_token(long& value)
 {
     const int token = lexer_->yylex();
-    if (token == TOKEN_ident)
-        value = keep_text(lexer_->YYText());
+    note_line(token);
+    if (token != TOKEN_ident)
+        return token;
+    if (static_cast<std::size_t>(lexer_->YYLeng()) > tq5::max_token_length) {
+        report(tq5::too_long_token(), token_line_, tq5::too_long_token());
+        return BLIFerror;  // refuses the file without a syntax error
+    }
+    value = keep_text(lexer_->YYText());
     return token;
+}
+
+// A newline run is on the line it ends; every other token is on one line;
+// the end of the file is put on the line of the last token.
+void class_blif_parser::note_line(int token)
+{
+    if (token != 0)
+        token_line_ = lexer_->lineno();
+    if (token == TOKEN_NL)
+        token_line_ -= static_cast<long>(std::count(lexer_->YYText(), lexer_->YYText() + lexer_->YYLeng(), '\n'));
+    last_token_ = token;
+    if (token == TOKEN_names || token == TOKEN_latch || token == TOKEN_end) {
+        keyword_lines_[0] = keyword_lines_[1];
+        keyword_lines_[1] = token_line_;
+    }
+}
+
+// A latch is recognised on its last token; a cover only once the token after
+// it, which starts the next statement or ends the file, has been read.
+long class_blif_parser::statement_line() const
+{
+    const bool next_read = last_token_ == TOKEN_names || last_token_ == TOKEN_latch || last_token_ == TOKEN_end;
+    return next_read ? keyword_lines_[0] : keyword_lines_[1];
+}
+
+void class_blif_parser::syntax_error(const char* message) const
+{
+    report(message, token_line_, message);
 }
 
 void class_blif_parser::trace(int a, int b, std::string_view text)
@@ -274,14 +370,21 @@ void class_blif_parser::latch(long current_name, bool initial_one)
     const std::string& name = text(current_name);
     const long index = declaration_->ident_associe(name);
     if (index < 0 || static_cast<std::size_t>(index) >= initial_values_.size()) {
-        tq5::report_error_alert("error in blif definition about latch \"" + name + "\": not a latch current variable");
+        report("error in blif definition about latch \"" + name + "\": not a latch current variable", statement_line(),
+               "latch \"" + name + "\": not a latch current variable");
         std::exit(1);
     }
+    latch_lines_.push_back(statement_line());
     initial_values_[static_cast<std::size_t>(index)] = initial_one ? 1 : 0;
 }
 
 void class_blif_parser::cover(long names, long row_list)
 {
+    const std::string& output = text(lists_[static_cast<std::size_t>(names)].back());
+    if (inputs_.count(output))
+        refuse("a cover defines an input !", output, statement_line());
+    if (!defined_.insert(output).second)
+        refuse("two covers define the same signal !", output, statement_line());
     class_equation_blif e;
     std::vector<std::string> texts;
     for (long t : lists_[static_cast<std::size_t>(names)])
@@ -297,6 +400,13 @@ void class_blif_parser::cover(long names, long row_list)
 
 void class_blif_parser::finish()
 {
+    std::size_t k = 0;
+    for (const std::string& next : latch_nexts_) {
+        if (!defined_.count(next))
+            refuse("no cover defines the next state of a latch !", next,
+                   k < latch_lines_.size() ? latch_lines_[k] : token_line_);
+        ++k;
+    }
     bddpp_manager* m = declaration_->manager_associe();
     automaton_ = std::make_unique<b_automaton>(declaration_.get(), initial_values_.data(), m->Bdd_one(), m->Bdd_zero());
     automaton_->adopt(std::move(declaration_));
@@ -311,12 +421,21 @@ void class_blif_parser::finish()
 std::unique_ptr<b_automaton> read_blif(std::string_view path, std::ostream& log)
 {
     const std::string file(path);
-    std::ifstream in(file, std::ios::binary);
+    tq5::input_file in(file);
+    return read_blif(file, in.stream(), log);
+}
+
+// Both passes read the one stream, so that a pipe, read once, serves both.
+std::unique_ptr<b_automaton> read_blif(std::string_view name, std::istream& in, std::ostream& log)
+{
     lex_blif_newline_mode = 0;
     blifFlexLexer lexer(&in, &log);
     class_blif_parser reader;
     reader.set_lexer(&lexer);
-    reader.preparse(file.c_str());
+    reader.set_source(std::string(name));
+    reader.preparse(in);
+    in.clear();
+    in.seekg(0);
     lexer.yyrestart(&in);
     if (reader.parse(log, 1) != 0)
         return nullptr;
@@ -332,7 +451,7 @@ void class_equation_blif::bddexpression_convert(b_autom_dec& declaration) const
     bdd f = m.Bdd_zero();
     for (const std::vector<int>& row : rows_) {
         if (row.size() > k)
-            malformed(output);
+            malformed(output, "a row holds more values than the cover has names");
         bdd product = m.Bdd_one();
         for (std::size_t j = 0; j + 1 < k && j < row.size(); ++j) {
             if (row[j] == 0)
@@ -344,7 +463,7 @@ void class_equation_blif::bddexpression_convert(b_autom_dec& declaration) const
         f = m.Bdd_or(f, product);
     }
     if (on_set && off_set)
-        malformed(output);
+        malformed(output, "rows with output 1 and rows with output 0");
     if (off_set)
         f = m.Bdd_not(f);
     declaration.add_equation(output, m.Bdd_var_by_name(output), f);

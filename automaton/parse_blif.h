@@ -46,7 +46,11 @@ public:
     class_blif_parser& operator=(const class_blif_parser&) = delete;
 
     void set_lexer(blifFlexLexer* lexer) { lexer_ = lexer; }
+    // The file's name in the "<file>:<line>: <what>" line that follows every error.
+    void set_source(std::string name) { source_ = std::move(name); }
     int preparse(const char* file_name);
+    // The first pass over `in`, which the caller then rewinds for the second.
+    int preparse(std::istream& in);
     // 0 when the file was accepted, 1 after a syntax error, 2 when the parser stack is exhausted.
     int parse(std::ostream& trace, int debug_level);
     std::unique_ptr<b_automaton> take_automaton() { return std::move(automaton_); }
@@ -67,8 +71,18 @@ public:
     void latch(long current_name, bool initial_one);
     void cover(long names, long row_list);
     void finish();
+    void syntax_error(const char* message) const;
+    // The line of the statement being recognised.
+    long statement_line() const;
+    // Shows an error of the file on standard error and in an alert: `message`,
+    // then "<file>:<line>: <what>".
+    void report(const std::string& message, long line, const std::string& what) const;
 
 private:
+    void note_line(int token);
+    void found(std::string_view problem, const std::string& name, long line) const;
+    [[noreturn]] void refuse(std::string_view problem, const std::string& name, long line) const;
+
     int preparse_flag_ = 0;
     int debug_level_ = 0;
     std::ostream* trace_ = nullptr;
@@ -76,6 +90,14 @@ private:
     std::unique_ptr<b_autom_dec> declaration_;
     std::unique_ptr<b_automaton> automaton_;
     std::vector<int> initial_values_;
+    std::set<std::string> inputs_;        // from the first pass
+    std::list<std::string> latch_nexts_;  // from the first pass
+    std::set<std::string> defined_;       // the outputs of the covers read so far
+    std::vector<long> latch_lines_;       // by latch, in file order
+    std::string source_;
+    long token_line_ = 1;                 // of the last token read
+    int last_token_ = -1;
+    long keyword_lines_[2] = {1, 1};      // of the last two statement keywords
     // Semantic values: the grammar's stack holds indexes into these.
     std::vector<std::string> texts_;
     std::vector<std::vector<long>> lists_;

@@ -132,5 +132,5 @@ int bliflex(long* value)
 
 void bliferror(const char* message)
 {
-    tq5::report_error_alert(message);
+    pblif_parser->syntax_error(message);
 }

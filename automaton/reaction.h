@@ -30,6 +30,15 @@ public:
     {
         return std::span<const int>(current_.data(), static_cast<std::size_t>(automaton_.nb_state_vars()));
     }
+    // True after an initialisation the assertion refused, until a reaction is
+    // evaluated: the outputs are then unknown, and the situation to show is
+    // the initial one, the steps whose latches start at 1.
+    bool initial_situation() const { return initial_situation_; }
+    // Whether latch k (its current-state variable) is at 1.
+    bool latch_active(int k) const
+    {
+        return k >= 0 && k < automaton_.nb_state_vars() && current_[static_cast<std::size_t>(k)] == 1;
+    }
     // Whether automaton output i is active: its entry is exactly 1.
     bool output_active(int i) const
     {
@@ -40,4 +49,6 @@ private:
     b_automaton& automaton_;
     std::vector<int> current_, next_;
     int inputs_at_, outputs_at_;
+    bool init_ = false;
+    bool initial_situation_ = false;
 };

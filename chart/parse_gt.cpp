@@ -1,13 +1,11 @@
 #include "parse_gt.h"
 
-#include "trace_line.h"
-
+#include "input_file.h"
 #include "mapped_log.h"
 #include "parse_gt.tab.h"
+#include "trace_line.h"
 
 #include <climits>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 
 class_gt_parser* pgt_parser = nullptr;
@@ -62,6 +60,15 @@ static long number_value(std::string_view digits)
 int class_gt_parser::next_token(long& value)
 {
     const int token = lexer_->yylex();
+    // Tokens hold no line end, so the scanner's line is the token's; the
+    // end of the file is put on the line of the last token.
+    if (token != 0)
+        token_line_ = lexer_->lineno();
+    if ((token == NUMBER || token == WORD || token == STRING)
+        && static_cast<std::size_t>(lexer_->YYLeng()) > tq5::max_token_length) {
+        error(tq5::too_long_token());
+        return GTerror;  // refuses the file without a syntax error
+    }
     token_text_.assign(lexer_->YYText(), static_cast<std::size_t>(lexer_->YYLeng()));
     value = token == NUMBER ? number_value(token_text_) : 0;
     return token;
@@ -94,9 +101,15 @@ long class_gt_parser::qualifier_code()
     return 1;
 }
 
-void class_gt_parser::number_out_of_range() const
+void class_gt_parser::number_out_of_range()
 {
-    std::cerr << "number too large : " << token_text_ << '\n';
+    error("number too large : " + token_text_);
+}
+
+void class_gt_parser::error(const std::string& message)
+{
+    where_ = source_ + ':' + std::to_string(token_line_) + ": " + message;
+    std::cerr << message << '\n' << where_ << '\n';
 }
 
 void class_gt_parser::create_chart(std::string name, std::vector<gt_declaration_variables> inputs,
@@ -113,29 +126,35 @@ long class_gt_parser::polyline(long x1, long y1, long x2, long y2, long rest)
     return keep(tpe_graphique(std::move(coords)));
 }
 
-std::unique_ptr<tpen_fichier> parse_gt_chart(const std::string& path)
+std::unique_ptr<tpen_fichier> parse_gt_chart(const std::string& path, std::string* where)
 {
-    std::error_code error;
-    std::ifstream chart_file;
-    if (!std::filesystem::is_directory(path, error))
-        chart_file.open(path, std::ios::binary);
-    tq5::mapped_log log(path + ".log");
+    tq5::input_file chart_file(path);
+    if (chart_file.what() == tq5::input_file::kind::refused) {
+        std::cerr << path << ' ' << chart_file.refusal() << '\n';
+        return nullptr;
+    }
+    const std::string log_file = tq5::log_path(chart_file, path, path + ".log", ".log");
+    tq5::mapped_log log(log_file);
     if (!log.is_open())
-        std::cerr << "cannot write trace file " << path << ".log\n";
-    if (!chart_file.is_open()) {
+        std::cerr << "cannot write trace file " << log_file << '\n';
+    if (chart_file.what() == tq5::input_file::kind::missing) {
         std::cerr << "FILE NOT FOUND !\n";
         return nullptr;
     }
-    return read_gt_chart(chart_file, log, path);
+    return read_gt_chart(chart_file.stream(), log, path, where);
 }
 
-std::unique_ptr<tpen_fichier> read_gt_chart(std::istream& in, std::ostream& log, std::string_view path)
+std::unique_ptr<tpen_fichier> read_gt_chart(std::istream& in, std::ostream& log, std::string_view path,
+                                            std::string* where)
 {
     gtFlexLexer scanner(&in, &log);
     class_gt_parser reader;
     reader.set_lexer(&scanner);
+    reader.set_source(std::string(path));
     if (reader.parse(log, 1) != 0) {
         std::cerr << "ERROR about loading file : " << path << '\n';
+        if (where != nullptr)
+            *where = reader.where();
         return nullptr;
     }
     return reader.take_chart();

@@ -38,6 +38,10 @@ public:
     class_gt_parser& operator=(const class_gt_parser&) = delete;
 
     void set_lexer(gtFlexLexer* lexer) { lexer_ = lexer; }
+    // The file's name in the "<file>:<line>: <what>" line that follows every error.
+    void set_source(std::string name) { source_ = std::move(name); }
+    // That line for the last error; empty when there was none.
+    const std::string& where() const { return where_; }
     // 0 when the file was accepted, 1 after a syntax error, 2 when the parser stack is exhausted.
     int parse(std::ostream& log, int trace);
     // The chart built by the last accepted parse; null otherwise.
@@ -49,7 +53,9 @@ public:
     const std::string& token_text() const { return token_text_; }
     std::string unquoted_text() const;
     long qualifier_code();
-    void number_out_of_range() const;
+    void number_out_of_range();
+    // Writes `message` on standard error, then "<file>:<line>: <message>" for the token just read.
+    void error(const std::string& message);
     void create_chart(std::string name, std::vector<gt_declaration_variables> inputs,
                       std::vector<gt_declaration_variables> outputs);
     tpen_fichier& chart() { return *chart_; }
@@ -82,6 +88,8 @@ private:
     gtFlexLexer* lexer_ = nullptr;
     std::unique_ptr<tpen_fichier> chart_;
     std::string token_text_;
+    std::string source_, where_;
+    long token_line_ = 1;
     std::vector<gt_value> values_;
     std::vector<long> free_;
 };
@@ -90,8 +98,10 @@ extern class_gt_parser* pgt_parser;
 
 // Reads the chart file at `path`, writing the reader's trace to path + ".log".
 // Null, with the reason on standard error, when the file cannot be opened or
-// is not a valid chart.
-std::unique_ptr<tpen_fichier> parse_gt_chart(const std::string& path);
+// is not a valid chart; `where`, when given, then receives the line
+// "<file>:<line>: <what>" of an error inside the file.
+std::unique_ptr<tpen_fichier> parse_gt_chart(const std::string& path, std::string* where = nullptr);
 
-// The same from a stream: `path` only names the chart in the failure message.
-std::unique_ptr<tpen_fichier> read_gt_chart(std::istream& in, std::ostream& log, std::string_view path);
+// The same from a stream: `path` only names the chart in the failure messages.
+std::unique_ptr<tpen_fichier> read_gt_chart(std::istream& in, std::ostream& log, std::string_view path,
+                                            std::string* where = nullptr);

@@ -288,5 +288,5 @@ int gtlex(long* value)
 
 void gterror(const char* message)
 {
-    std::cerr << message << '\n';
+    pgt_parser->error(message);
 }

@@ -43,14 +43,26 @@ cp choice.blif guarded.blif
 expect_trace guarded $'a b\nb\n' "0${tab}0${tab}
 1${tab}0${tab}${tab}assertion violated
 2${tab}2${tab}right" guarded
-expect_trace guarded-init $'init a b\n' "0${tab}0${tab}
-1${tab}${tab}${tab}assertion violated" guarded
+# A refused initialisation shows the initial situation (the steps whose
+# latches start at 1), also while later reactions are refused too.
+expect_trace guarded-init $'init a b\na b\n' "0${tab}0${tab}
+1${tab}0${tab}${tab}assertion violated
+2${tab}0${tab}${tab}assertion violated" guarded
 
 # A bare automaton: every input is a level; steps come from EXPORTED_ZX outputs.
 expect_trace bare $'a\na\n!a\n' "0${tab}0${tab}
 1${tab}1${tab}lamp
 2${tab}0${tab}
 3${tab}0${tab}" --blif toggle.blif
+
+# "=name" names an input literally: "=init" drives an input called init,
+# while "init" stays an initialisation.
+sed -e 's/^\.inputs a$/.inputs init/' -e 's/ a N\([01]\)$/ init N\1/' toggle.blif >literal.blif
+expect_trace literal $'=init\n!init\n=init\ninit\n' "0${tab}0${tab}
+1${tab}1${tab}lamp
+2${tab}1${tab}lamp
+3${tab}0${tab}
+4${tab}1${tab}lamp" --blif literal.blif
 
 expect_trace limited $'a\na\na\n' "0${tab}0${tab}
 1${tab}1${tab}lamp" toggle --max-reactions 1
@@ -70,7 +82,42 @@ stdin=$'!\n'; expect_error lone-bang 2 "stdin:1: unknown input !" toggle
 stdin=''; expect_error no-chart 1 "file nothing.gt not found !" nothing
 stdin=''; expect_error no-stimuli 1 "cannot read stimuli file none.stim" toggle --stimuli none.stim
 stdin=''; expect_error usage 2 "usage: tq5-run" toggle --bogus
+stdin=''; expect_error empty-count 2 "usage: tq5-run" toggle --max-reactions ''
+mkdir -p folder.stim
+stdin=''; expect_error folder-stimuli 1 "cannot read stimuli file folder.stim" toggle --stimuli folder.stim
+# A dump naming the stimuli file, under any name, would empty it before it is read.
+printf 'a\n' >kept.stim
+ln -f kept.stim same.stim
+stdin=''; expect_error dump-is-stimuli 2 "tq5-run: the dump same.stim is the stimuli file" toggle --stimuli kept.stim --vcd same.stim
+"$run" toggle --quiet --vcd same.stim <kept.stim >/dev/null 2>&1
+[ $? = 2 ] && [ "$(cat kept.stim)" = a ] || fail "dump-is-stdin: the stimuli were not kept"
 stdin=$'a\n'; expect_error full-disk 1 "tq5-run: cannot write /dev/full" toggle --vcd /dev/full
+
+stdin=''; expect_error device 1 "file /dev/zero is neither a regular file nor a pipe !" --blif /dev/zero
+
+# A file that would compute the wrong thing is refused before any reaction.
+printf '.model m\n.inputs a\n.outputs y\n.names a y\n1 1\n.names a y\n0 1\n.end\n' >twice.blif
+stdin=''; expect_error two-covers 1 "two covers define the same signal !" --blif twice.blif
+[ -s two-covers.out ] && fail "two-covers: reacted ($(cat two-covers.out))"
+
+# A pipe is read once, into memory; its log goes to the current directory, and the run says where.
+printf 'a\n' | "$run" --blif <(cat toggle.blif) >piped.out 2>piped.err || fail "pipe: status $?"
+[ "$(cat piped.out)" = "0${tab}0${tab}
+1${tab}1${tab}lamp" ] || fail "pipe: trace $(cat piped.out)"
+piped_log=$(sed -n 's|^the log of /dev/fd/[0-9]* is \(.*\) in the current directory$|\1|p' piped.err)
+[ -n "$piped_log" ] && grep -q "definition finale" "$piped_log" || fail "pipe: no log named ($piped_log)"
+
+# Reader errors add "<file>:<line>: <what>"; each prescribed line is printed once.
+printf 'Name: x\nInput: EndInput:\nOutput: 5\n' >badline.gt
+cp toggle.blif badline.blif
+stdin=''; expect_error gt-where 1 "badline.gt:3: syntax error, unexpected NUMBER, expecting ENDOUTPUT or STRING" badline
+printf '.model m\n.inputs a\n\n   \n.end\n' >badnl.blif
+for quiet in "" --quiet; do
+    "$run" --blif badnl.blif $quiet </dev/null >/dev/null 2>badnl.err
+    [ "$(grep -c '^syntax error, unexpected TOKEN_NL' badnl.err)" = 1 ] || fail "blif error $quiet: not once: $(cat badnl.err)"
+    grep -qxF "badnl.blif:4: syntax error, unexpected TOKEN_NL, expecting TOKEN_latch or TOKEN_names or TOKEN_end" badnl.err ||
+        fail "blif error $quiet: no location line"
+done
 
 # The engine's diagnostics go to standard error unless --quiet.
 printf 'a\n' | "$run" toggle >loud.out 2>loud.err

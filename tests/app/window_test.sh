@@ -117,6 +117,16 @@ if start guarded guarded; then
     expect_pixel guarded-after "$(step_at 3 6)" $white "step 1 after the refused reaction"
     expect_tick guarded-after "$(event_line 1)" 0 "event a after the refused reaction"
     expect_tick guarded-after "$(event_line 2)" 0 "event b after the refused reaction"
+    # A refused initialisation shows the initial situation, not an empty chart.
+    click "$(event_line 1)"
+    click "$(event_line 2)"
+    click "$INIT"
+    b=$(x_wait_window '^$' 5) || true
+    [ -n "$b" ] && x_key "$b" Return || fail "guarded: no assertion alert at INIT"
+    sleep 0.3
+    shot guarded-init
+    expect_pixel guarded-init "$(step_at 6 2)" $red "initial step 0 after the refused initialisation"
+    expect_pixel guarded-init "$(step_at 3 6)" $white "step 1 after the refused initialisation"
     quit guarded
 fi
 

@@ -1,5 +1,6 @@
 #include "blif_read.h"
 #include "message_sink.h"
+#include "reaction.h"
 
 #include <gtest/gtest.h>
 
@@ -148,6 +149,39 @@ TEST(b_automaton, combinational_loop_fails_instead_of_computing)
     testing::internal::CaptureStderr();
     EXPECT_EQ(a.evaluation_etat_suivant(current.data(), 1, next.data()), 0);
     testing::internal::GetCapturedStderr();
+}
+
+// A loop and an empty model keep their behaviour, but the start of the
+// reactions says at once, on standard error and in an alert, what is wrong.
+TEST(reaction, start_up_names_a_loop_or_an_empty_model)
+{
+    const struct {
+        std::string text;
+        std::string warning;
+    } cases[] = {
+        {".model m\n.inputs a\n.outputs y\n.names a w y\n11 1\n.names y w\n1 1\n.end\n",
+         "WARNING: combinational loop through the signals: y w"},
+        {".model m\n.inputs a b\n.end\n", "WARNING: the model is empty: it defines no signal"},
+        {".model m\n.inputs a\n.outputs y\n.names a y\n1 1\n.end\n", ""},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStderr();
+        blif_read r(blif_file(c.text));
+        ASSERT_EQ(r.code, 0);
+        testing::internal::GetCapturedStderr();
+        std::vector<std::string> alerts;
+        tq5::scoped_message_sink capture([&](tq5::message_kind, std::string_view t) { alerts.emplace_back(t); });
+        testing::internal::CaptureStderr();
+        const reaction engine(*r.automaton());
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (c.warning.empty()) {
+            EXPECT_TRUE(alerts.empty()) << c.text;
+            EXPECT_EQ(err.find("WARNING"), std::string::npos) << c.text;
+        } else {
+            EXPECT_EQ(alerts, std::vector<std::string>{c.warning}) << c.text;
+            EXPECT_TRUE(err.ends_with(c.warning + "\n")) << c.text;
+        }
+    }
 }
 
 TEST(b_automaton, empty_order_and_assertions)

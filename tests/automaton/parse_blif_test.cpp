@@ -1,10 +1,12 @@
 #include "blif_read.h"
+#include "input_file.h"
 #include "message_sink.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <iterator>
 #include <sstream>
 #include <random>
@@ -23,6 +25,23 @@ std::string read_expecting(const std::string& text, int code, std::vector<std::s
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(r.code, code) << text.substr(0, 80);
     return err;
+}
+
+// `text` with every "FILE:" naming `path`.
+std::string with_file(std::string text, const std::string& path)
+{
+    for (std::size_t at = text.find("FILE:"); at != std::string::npos; at = text.find("FILE:", at + path.size()))
+        text.replace(at, 4, path);
+    return text;
+}
+
+// `text` as a death test's regular expression that matches it exactly.
+std::string regex_quoted(const std::string& text)
+{
+    std::string quoted;
+    for (char ch : text)
+        quoted += std::string(std::strchr("()[].*+?^$|\\{}", ch) && ch ? "\\" : "") + ch;
+    return quoted;
 }
 
 // The function of the equation that defines `name`, as a sum of products.
@@ -121,35 +140,75 @@ TEST(blif_reader, trace_lines_in_recognition_order)
     EXPECT_EQ(log, expected);
 }
 
+// A carriage return before a line end belongs to the newline run: a CR LF
+// file reads as the same file with LF line ends, blank lines included,
+// and each CR still goes to the log.
+TEST(blif_reader, crlf_files_read_as_lf_files)
+{
+    const std::string files[] = {
+        ".model m\n.inputs a\n.outputs y\n\n.names a y\n1 1\n.end\n",
+        ".model m\n.inputs a\n.outputs y\n.latch n s 0\n\n\n.names a s y\n11 1\n\n.names a n\n1 1\n.end\n\n",
+        ".model m\n.inputs a\n.outputs y\n.names a y\n1 1\n\n.end\n",
+        ".model m\n.inputs a\n   \n.outputs y\n.end\n",  // a line of blanks stays an error
+        "# c\n\n.model m\n.end\n",
+    };
+    for (const std::string& text : files) {
+        std::string crlf;
+        for (char c : text)
+            crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        std::vector<std::string> lf_alerts, crlf_alerts;
+        testing::internal::CaptureStderr();
+        tq5::scoped_message_sink capture_lf([&](tq5::message_kind, std::string_view t) { lf_alerts.emplace_back(t); });
+        blif_read lf(blif_file(text, "_lf"));
+        tq5::scoped_message_sink capture_crlf([&](tq5::message_kind, std::string_view t) { crlf_alerts.emplace_back(t); });
+        blif_read w(blif_file(crlf, "_crlf"));
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(w.code, lf.code) << text;
+        for (std::string& a : crlf_alerts)
+            if (const auto at = a.find("_crlf.blif"); at != std::string::npos)
+                a.replace(at, 10, "_lf.blif");
+        EXPECT_EQ(crlf_alerts, lf_alerts) << text;
+        std::string log = w.log.str();
+        const auto crs = std::count(log.begin(), log.end(), '\r');
+        log.erase(std::remove(log.begin(), log.end(), '\r'), log.end());
+        EXPECT_EQ(log, lf.log.str()) << text;
+        if (lf.code == 0) {
+            EXPECT_EQ(crs, std::count(text.begin(), text.end(), '\n') - (text[0] == '#')) << text;
+        }
+    }
+}
+
 TEST(blif_reader, syntax_errors_name_the_tokens)
 {
     const std::string m = ".model m\n.inputs a\n.outputs y\n";
     const struct {
         std::string text;
         std::string message;
+        int line = 1;  // in the location line
     } cases[] = {
         {"", "syntax error, unexpected $end, expecting TOKEN_model"},
         {".inputs a\n.end\n", "syntax error, unexpected TOKEN_inputs, expecting TOKEN_model"},
-        {m + ".names a y\n1 1\n", "syntax error, unexpected $end, expecting TOKEN_latch or TOKEN_names or TOKEN_end"},
-        {m + ".end\nfoo\n", "syntax error, unexpected TOKEN_ident, expecting $end"},
-        {m + ".latch n s re clk 0\n.end\n", "syntax error, unexpected TOKEN_ident, expecting TOKEN_ZERO or TOKEN_ONE"},
-        {m + ".latch n s 2\n.end\n", "syntax error, unexpected TOKEN_end, expecting TOKEN_ZERO or TOKEN_ONE"},
+        {m + ".names a y\n1 1\n", "syntax error, unexpected $end, expecting TOKEN_latch or TOKEN_names or TOKEN_end", 5},
+        {m + ".end\nfoo\n", "syntax error, unexpected TOKEN_ident, expecting $end", 5},
+        {m + ".latch n s re clk 0\n.end\n", "syntax error, unexpected TOKEN_ident, expecting TOKEN_ZERO or TOKEN_ONE", 4},
+        {m + ".latch n s 2\n.end\n", "syntax error, unexpected TOKEN_end, expecting TOKEN_ZERO or TOKEN_ONE", 5},
         // ".subckt" loses its dot and extends the output list; its line end is the error.
-        {m + ".subckt x\n.end\n", "syntax error, unexpected TOKEN_NL, expecting TOKEN_latch or TOKEN_names or TOKEN_end"},
+        {m + ".subckt x\n.end\n", "syntax error, unexpected TOKEN_NL, expecting TOKEN_latch or TOKEN_names or TOKEN_end", 4},
         {m + ".latch n s 0\n.subckt x\n.end\n",
-         "syntax error, unexpected TOKEN_ident, expecting TOKEN_latch or TOKEN_names or TOKEN_end"},
+         "syntax error, unexpected TOKEN_ident, expecting TOKEN_latch or TOKEN_names or TOKEN_end", 5},
         {".model m\n.inputs a \\\nb\n.end\n",
-         "syntax error, unexpected TOKEN_NL, expecting TOKEN_latch or TOKEN_names or TOKEN_end"},
+         "syntax error, unexpected TOKEN_NL, expecting TOKEN_latch or TOKEN_names or TOKEN_end", 3},
         {".model m\n.inputs a\n   \n.outputs y\n.end\n",
-         "syntax error, unexpected TOKEN_NL, expecting TOKEN_latch or TOKEN_names or TOKEN_end"},
-        {m + ".names a y # note\n1 1\n.end\n", "syntax error, unexpected TOKEN_ONE, expecting TOKEN_NL"},
+         "syntax error, unexpected TOKEN_NL, expecting TOKEN_latch or TOKEN_names or TOKEN_end", 3},
+        {m + ".names a y # note\n1 1\n.end\n", "syntax error, unexpected TOKEN_ONE, expecting TOKEN_NL", 5},
     };
     for (const auto& c : cases) {
         std::vector<std::string> alerts;
         const std::string err = read_expecting(c.text, 1, &alerts);
-        EXPECT_NE(err.find(c.message + "\n"), std::string::npos) << c.text;
+        const std::string where = blif_file(c.text) + ":" + std::to_string(c.line) + ": " + c.message;
+        EXPECT_NE(err.find(c.message + "\n" + where + "\n"), std::string::npos) << c.text << err;
         ASSERT_EQ(alerts.size(), 1u) << c.text;
-        EXPECT_EQ(alerts[0], c.message);
+        EXPECT_EQ(alerts[0], c.message + "\n" + where);
     }
 }
 
@@ -171,6 +230,27 @@ TEST(blif_reader, odd_but_accepted_files)
         read_expecting(text, 0);
 }
 
+// Long names and comments are read in time linear in their length (a
+// scanner that rescans its token at each refill took 25 s for 4 MiB); a
+// name beyond the limit refuses the file with the reason.
+TEST(blif_reader, long_tokens_are_read_in_linear_time_or_refused)
+{
+    const std::string four_mib(4 << 20, 'x');
+    const std::clock_t start = std::clock();
+    read_expecting(".model m\n.inputs a\n.outputs " + four_mib + "\n.names a " + four_mib + "\n1 1\n.end\n", 0);
+    read_expecting("# " + four_mib + "\n.model m\n.inputs a\n.end\n", 0);
+    EXPECT_LT(double(std::clock() - start) / CLOCKS_PER_SEC, 5.0);
+
+    std::vector<std::string> alerts;
+    const std::string err =
+        read_expecting(".model m\n.inputs " + std::string(tq5::max_token_length + 1, 'x') + "\n.end\n", 1, &alerts);
+    const std::string too_long = "token too long (more than 16777216 bytes)";
+    const std::string where = blif_file(".model m\n.inputs " + std::string(tq5::max_token_length + 1, 'x') + "\n.end\n") +
+                              ":2: " + too_long;
+    EXPECT_TRUE(err.ends_with(too_long + "\n" + where + "\n")) << err.substr(0, 200);
+    EXPECT_EQ(alerts, std::vector<std::string>{too_long + "\n" + where});
+}
+
 TEST(blif_reader, binary_garbage_is_a_syntax_error)
 {
     std::mt19937 rng(77);
@@ -188,29 +268,40 @@ TEST(blif_reader, binary_garbage_is_a_syntax_error)
 
 TEST(blif_reader, first_pass_conflicts_end_the_program)
 {
+    // Each message is followed by the line "FILE:<line>: ...", FILE the file's name.
+    const std::string not_identifier = "a name holds a character other than a letter, a digit, \"_\" or \"@\"";
+    const std::string distinct_currents =
+        "latch current variables must be distinct from each other, from inputs-outputs and from latch next variables";
     const struct {
         std::string text;
         std::string message;
     } cases[] = {
         {".model m\n.inputs a b\n.outputs b a\n.end\n",
          "PARSING ERROR: sets of inputs and outputs are not exclusive !\n --> Found Signal: \"a\"\n"
-         "PARSING ERROR: sets of inputs and outputs are not exclusive !\n --> Found Signal: \"b\"\n"},
+         "FILE:2: signal \"a\": sets of inputs and outputs are not exclusive\n"
+         "PARSING ERROR: sets of inputs and outputs are not exclusive !\n --> Found Signal: \"b\"\n"
+         "FILE:2: signal \"b\": sets of inputs and outputs are not exclusive\n"},
         {".model m\n.inputs a\n.outputs y\n.latch a s 0\n.end\n",
-         "PARSING ERROR: sets of inputs-outputs and latch next variables are not exclusive !\n --> Found Signal: \"a\"\n"},
+         "PARSING ERROR: sets of inputs-outputs and latch next variables are not exclusive !\n --> Found Signal: \"a\"\n"
+         "FILE:2: signal \"a\": sets of inputs-outputs and latch next variables are not exclusive\n"},
         {".model m\n.inputs a\n.latch n s 0\n.latch p s 1\n.end\n",
-         "PARSING ERROR: latch current variables must be distinct from each other, from inputs-outputs and from latch "
-         "next variables !\n --> Found Signal: \"s\"\n"},
+         "PARSING ERROR: " + distinct_currents + " !\n --> Found Signal: \"s\"\nFILE:3: signal \"s\": " + distinct_currents + "\n"},
         {".model m\n.inputs a\n.latch n a 0\n.end\n",
-         "PARSING ERROR: latch current variables must be distinct from each other, from inputs-outputs and from latch "
-         "next variables !\n --> Found Signal: \"a\"\n"},
+         "PARSING ERROR: " + distinct_currents + " !\n --> Found Signal: \"a\"\nFILE:2: signal \"a\": " + distinct_currents + "\n"},
         {".model m\n.inputs a\n.latch n n 0\n.end\n",
-         "PARSING ERROR: latch current variables must be distinct from each other, from inputs-outputs and from latch "
-         "next variables !\n --> Found Signal: \"n\"\n"},
+         "PARSING ERROR: " + distinct_currents + " !\n --> Found Signal: \"n\"\nFILE:3: signal \"n\": " + distinct_currents + "\n"},
         {".model m\n.inputs a\n.latch n s 0\n.latch n t 0\n.end\n",
-         "PARSING ERROR: latch next variables must be distinct from each other !\n --> Found Signal: \"n\"\n"},
-        // The two passes read "x." differently: the second finds no latch named x.
+         "PARSING ERROR: latch next variables must be distinct from each other !\n --> Found Signal: \"n\"\n"
+         "FILE:3: signal \"n\": latch next variables must be distinct from each other\n"},
+        // The scanner would read "x." as x and a dot: refused before it could disagree with the first pass.
         {".model m\n.inputs a\n.latch n x. 0\n.end\n",
-         "error in blif definition about latch \"x\": not a latch current variable\n"},
+         "PARSING ERROR: " + not_identifier + " !\n --> Found Signal: \"x.\"\nFILE:3: signal \"x.\": " + not_identifier + "\n"},
+        // With a.b read as a and b, y would silently stay 0.
+        {".model m\n.inputs a.b\n.outputs y\n.names a.b y\n1 1\n.end\n",
+         "PARSING ERROR: " + not_identifier + " !\n --> Found Signal: \"a.b\"\nFILE:2: signal \"a.b\": " + not_identifier + "\n"},
+        {".model m\n.inputs a\n.outputs y\n.names a y$1\n1 1\n.names $x y\n1 1\n.end\n",
+         "PARSING ERROR: " + not_identifier + " !\n --> Found Signal: \"y$1\"\nFILE:4: signal \"y$1\": " + not_identifier + "\n"
+         "PARSING ERROR: " + not_identifier + " !\n --> Found Signal: \"$x\"\nFILE:6: signal \"$x\": " + not_identifier + "\n"},
     };
     for (const auto& c : cases)
         EXPECT_EXIT(
@@ -218,12 +309,9 @@ TEST(blif_reader, first_pass_conflicts_end_the_program)
                 tq5::scoped_message_sink boxes_elsewhere([](tq5::message_kind, std::string_view) {});
                 blif_read(blif_file(c.text));
             },
-            testing::ExitedWithCode(1), "^preparsing file \\.\\.\\.\n" + [&] {
-            std::string escaped;
-            for (char ch : c.message)
-                escaped += std::string(std::strchr("()[].*+?^$|\\{}", ch) && ch ? "\\" : "") + ch;
-            return escaped;
-        }() + "$") << c.text;
+            testing::ExitedWithCode(1),
+            "^preparsing file \\.\\.\\.\n" + regex_quoted(with_file(c.message, blif_file(c.text))) + "$")
+            << c.text;
 }
 
 // Random automata: the reader's reactions against a direct interpreter of the
@@ -438,6 +526,37 @@ void compare_with_interpreter(const random_automaton& ra, const std::string& pat
 
 }
 
+// Files that would load and then compute something else than they say are
+// refused while the second pass reads them, before any reaction.
+TEST(blif_reader, covers_that_would_compute_the_wrong_thing_are_refused)
+{
+    const std::string m = ".model m\n.inputs a b\n.outputs y\n";
+    const struct {
+        std::string text;
+        std::string message;
+    } cases[] = {
+        // Today the second cover silently replaces the first.
+        {m + ".names a y\n1 1\n.names b y\n1 1\n.end\n",
+         "two covers define the same signal !\n --> Found Signal: \"y\"\nFILE:6: signal \"y\": two covers define the same signal"},
+        // The input's stimuli would be ignored.
+        {m + ".names b a\n1 1\n.names a y\n1 1\n.end\n",
+         "a cover defines an input !\n --> Found Signal: \"a\"\nFILE:4: signal \"a\": a cover defines an input"},
+        // Loads today, then every reaction fails.
+        {m + ".latch n s 0\n.names a s y\n11 1\n.end\n",
+         "no cover defines the next state of a latch !\n --> Found Signal: \"n\"\n"
+         "FILE:4: signal \"n\": no cover defines the next state of a latch"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EXIT(
+            {
+                tq5::scoped_message_sink boxes_elsewhere([](tq5::message_kind, std::string_view) {});
+                blif_read(blif_file(c.text));
+            },
+            testing::ExitedWithCode(1), "\nPARSING ERROR: " + regex_quoted(with_file(c.message, blif_file(c.text))) + "\n$")
+            << c.text;
+    }
+}
+
 TEST(blif_reader, random_automata_react_as_their_covers)
 {
     std::mt19937 rng(31);
@@ -485,5 +604,6 @@ TEST(blif_reader, first_pass_reports_every_read_after_end)
     const std::string err = read_expecting(".model m\n.end\nfoo bar\n", 1, &alerts);
     EXPECT_EQ(err,
               "preparsing file ...\npreparsing file ...\npreparsing file ...\n"
-              "parsing terminated ...\nsyntax error, unexpected TOKEN_ident, expecting $end\n");
+              "parsing terminated ...\nsyntax error, unexpected TOKEN_ident, expecting $end\n" +
+                  blif_file(".model m\n.end\nfoo bar\n") + ":3: syntax error, unexpected TOKEN_ident, expecting $end\n");
 }

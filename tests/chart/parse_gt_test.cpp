@@ -1,7 +1,9 @@
 #include "gt_read.h"
+#include "input_file.h"
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -162,7 +164,8 @@ TEST(parse_gt, rejected_files_name_the_fault)
     struct rejected {
         const char* name;
         std::string text;
-        const char* error;  // the line before the loader's own
+        const char* error;  // the line before the location line and the loader's own
+        int line = 1;       // in the location line
     };
     const std::string links_before_transitions = header + no_steps + no_links + no_transitions + no_assertions;
     const rejected cases[] = {
@@ -209,12 +212,18 @@ TEST(parse_gt, rejected_files_name_the_fault)
          "number too large : 99999999999999999999"},
         {"huge_output_index", with_steps(R"(IS: 0 1 1 Action: 4294967296 "N" : "a" EndAction:)"),
          "number too large : 4294967296"},
+        {"error_on_line_4", "Name: x\nInput: EndInput:\n\nOutput: 5", "syntax error, unexpected NUMBER, expecting ENDOUTPUT or STRING",
+         4},
+        {"end_on_the_last_token_line", "Name: x\nInput:\n\n", "syntax error, unexpected $end, expecting ENDINPUT or STRING", 2},
+        {"huge_number_on_line_2", "Name: x Input: EndInput: Output: EndOutput: Step:\nIS: 99999999999 1 1",
+         "number too large : 99999999999", 2},
     };
     for (const rejected& c : cases) {
         SCOPED_TRACE(c.name);
         const read_result r = read_text(c.name, c.text);
         EXPECT_EQ(r.chart, nullptr);
-        EXPECT_EQ(r.errors, std::string(c.error) + "\nERROR about loading file : " + r.path + "\n");
+        EXPECT_EQ(r.errors, std::string(c.error) + "\n" + r.path + ":" + std::to_string(c.line) + ": " + c.error +
+                                "\nERROR about loading file : " + r.path + "\n");
     }
 }
 
@@ -225,7 +234,8 @@ TEST(parse_gt, binary_file_is_refused_and_its_bytes_logged)
         bytes += static_cast<char>(i);
     const read_result r = read_text("binary", bytes);
     EXPECT_EQ(r.chart, nullptr);
-    EXPECT_EQ(r.errors, "syntax error, unexpected N_O_T, expecting NAME\nERROR about loading file : " + r.path + "\n");
+    EXPECT_EQ(r.errors, "syntax error, unexpected N_O_T, expecting NAME\n" + r.path +
+                            ":2: syntax error, unexpected N_O_T, expecting NAME\nERROR about loading file : " + r.path + "\n");
     std::string skipped = bytes.substr(0, 33);  // up to the space; tab and line feed separate tokens
     skipped.erase(32, 1);
     skipped.erase(10, 1);
@@ -262,6 +272,25 @@ TEST(parse_gt, long_strings_and_long_lists)
     ASSERT_NE(many.chart, nullptr) << many.errors;
     EXPECT_EQ(many.chart->nbr_etapes(), 12000);
     EXPECT_EQ(many.chart->table_etapes.back().nom, "11999");
+}
+
+// A long word is read in time linear in its length (a scanner that rescans
+// its token at each refill took 20 s for 64 MiB); beyond the limit the
+// file is refused with the reason.
+TEST(parse_gt, long_words_are_read_in_linear_time_or_refused)
+{
+    const std::string four_mib(4 << 20, 'w');
+    const std::clock_t start = std::clock();
+    const read_result big = read_text("long_word", "Name: " + four_mib + " Input: EndInput: Output: EndOutput: " +
+                                                       no_steps + no_transitions + no_links + no_assertions);
+    EXPECT_LT(double(std::clock() - start) / CLOCKS_PER_SEC, 5.0);
+    ASSERT_NE(big.chart, nullptr) << big.errors.substr(0, 200);
+
+    const read_result refused = read_text("too_long_word", "Name: " + std::string(tq5::max_token_length + 1, '7'));
+    EXPECT_EQ(refused.chart, nullptr);
+    EXPECT_EQ(refused.errors, "token too long (more than 16777216 bytes)\n" + refused.path +
+                                  ":1: token too long (more than 16777216 bytes)\nERROR about loading file : " +
+                                  refused.path + "\n");
 }
 
 TEST(parse_gt, trace_line_layout)

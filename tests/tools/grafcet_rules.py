@@ -319,9 +319,9 @@ def play(chart, lines):
     def reaction(number, init, events):
         nonlocal active, shown
         values = {n: (n in events) if kinds[n] == "event" else levels[n] for n in kinds}
-        if init:
+        if init:  # refused, an initialisation shows the initial steps; its outputs are unknown
             active = rules.initial()
-            shown = ([], [])
+            shown = ([chart.steps[i].number for i in sorted(active)], [])
         refused = not rules.assertion_holds(values)
         if not refused:
             active, on = rules.react(active, values)
