@@ -281,7 +281,9 @@ int class_blif_parser::parse(std::ostream& trace, int debug_level)
     trace_ = &trace;
     debug_level_ = debug_level;
     pblif_parser = this;
+    clear();
     const int code = blifparse();
+    clear();
     flush_trace();
     trace_ = nullptr;
     return code;
@@ -303,7 +305,7 @@ int class_blif_parser::next_token(long& value)
         report(tq5::too_long_token(), token_line_, tq5::too_long_token());
         return BLIFerror;  // refuses the file without a syntax error
     }
-    value = keep_text(lexer_->YYText());
+    value = keep(std::string(lexer_->YYText(), static_cast<std::size_t>(lexer_->YYLeng())));
     return token;
 }
 
@@ -341,33 +343,8 @@ void class_blif_parser::trace(int a, int b, std::string_view text)
         tq5::write_trace_line(*trace_, a, b, text);
 }
 
-long class_blif_parser::keep_text(const std::string& text)
+void class_blif_parser::latch(const std::string& name, bool initial_one)
 {
-    texts_.push_back(text);
-    return static_cast<long>(texts_.size() - 1);
-}
-
-long class_blif_parser::new_list(long first_text)
-{
-    lists_.push_back({first_text});
-    return static_cast<long>(lists_.size() - 1);
-}
-
-long class_blif_parser::new_row(int value)
-{
-    rows_.push_back({value});
-    return static_cast<long>(rows_.size() - 1);
-}
-
-long class_blif_parser::new_row_list(long row)
-{
-    row_lists_.push_back({row});
-    return static_cast<long>(row_lists_.size() - 1);
-}
-
-void class_blif_parser::latch(long current_name, bool initial_one)
-{
-    const std::string& name = text(current_name);
     const long index = declaration_->ident_associe(name);
     if (index < 0 || static_cast<std::size_t>(index) >= initial_values_.size()) {
         report("error in blif definition about latch \"" + name + "\": not a latch current variable", statement_line(),
@@ -378,22 +355,15 @@ void class_blif_parser::latch(long current_name, bool initial_one)
     initial_values_[static_cast<std::size_t>(index)] = initial_one ? 1 : 0;
 }
 
-void class_blif_parser::cover(long names, long row_list)
+void class_blif_parser::cover(std::vector<std::string> names, std::vector<std::vector<int>> rows)
 {
-    const std::string& output = text(lists_[static_cast<std::size_t>(names)].back());
+    const std::string& output = names.back();
     if (inputs_.count(output))
         refuse("a cover defines an input !", output, statement_line());
     if (!defined_.insert(output).second)
         refuse("two covers define the same signal !", output, statement_line());
     class_equation_blif e;
-    std::vector<std::string> texts;
-    for (long t : lists_[static_cast<std::size_t>(names)])
-        texts.push_back(text(t));
-    e.add_vars(std::move(texts));
-    std::vector<std::vector<int>> rows;
-    if (row_list >= 0)
-        for (long r : row_lists_[static_cast<std::size_t>(row_list)])
-            rows.push_back(rows_[static_cast<std::size_t>(r)]);
+    e.add_vars(std::move(names));
     e.add_pla(std::move(rows));
     e.bddexpression_convert(*declaration_);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "read_blif.h"
+#include "value_pool.h"
 
 #include <iosfwd>
 #include <list>
@@ -38,7 +39,11 @@ private:
     std::vector<std::vector<int>> rows_;
 };
 
-class class_blif_parser {
+// Every value the grammar builds, other than numbers: names, name lists,
+// cover rows and row lists.
+using blif_pool = tq5::value_pool<std::string, std::vector<std::string>, std::vector<int>, std::vector<std::vector<int>>>;
+
+class class_blif_parser : private blif_pool {
 public:
     class_blif_parser();
     ~class_blif_parser();
@@ -60,16 +65,8 @@ public:
     void trace(int a, int b, std::string_view text);
     void flush_trace();
     void start_second_pass();
-    long keep_text(const std::string& text);
-    const std::string& text(long k) const { return texts_[static_cast<std::size_t>(k)]; }
-    long new_list(long first_text);
-    void append(long list, long text) { lists_[static_cast<std::size_t>(list)].push_back(text); }
-    long new_row(int value);
-    void append_value(long row, int value) { rows_[static_cast<std::size_t>(row)].push_back(value); }
-    long new_row_list(long row);
-    void append_row(long list, long row) { row_lists_[static_cast<std::size_t>(list)].push_back(row); }
-    void latch(long current_name, bool initial_one);
-    void cover(long names, long row_list);
+    void latch(const std::string& current_name, bool initial_one);
+    void cover(std::vector<std::string> names, std::vector<std::vector<int>> rows);
     void finish();
     void syntax_error(const char* message) const;
     // The line of the statement being recognised.
@@ -77,6 +74,13 @@ public:
     // Shows an error of the file on standard error and in an alert: `message`,
     // then "<file>:<line>: <what>".
     void report(const std::string& message, long line, const std::string& what) const;
+
+    // The grammar's values: the parser stack holds slots of the pool.
+    using blif_pool::append;
+    using blif_pool::at;
+    using blif_pool::drop;
+    using blif_pool::keep;
+    using blif_pool::take;
 
 private:
     void note_line(int token);
@@ -98,11 +102,6 @@ private:
     long token_line_ = 1;                 // of the last token read
     int last_token_ = -1;
     long keyword_lines_[2] = {1, 1};      // of the last two statement keywords
-    // Semantic values: the grammar's stack holds indexes into these.
-    std::vector<std::string> texts_;
-    std::vector<std::vector<long>> lists_;
-    std::vector<std::vector<int>> rows_;
-    std::vector<std::vector<long>> row_lists_;
 };
 
 extern class_blif_parser* pblif_parser;

@@ -1,5 +1,6 @@
 /* Grammar of the automaton file. Every rule writes its trace line when it is
-   recognised; values are indexes into the reader's tables. */
+   recognised. Numbers travel on the parser stack; every other value is a
+   slot of the reader's value pool. */
 %define api.prefix {blif}
 %define api.value.type {long}
 %define api.pure full
@@ -22,6 +23,10 @@ int bliflex(long* value);
 void bliferror(const char* message);
 
 #define P pblif_parser
+
+using names = std::vector<std::string>;
+using row = std::vector<int>;
+using rows = std::vector<row>;
 }
 
 %token BLIFEOF 0 "$end"
@@ -43,26 +48,27 @@ nom_declaration
     ;
 
 nom_circuit
-    : ident                             { P->trace(19, 1, "nom circuit"); }
+    : ident                             { P->trace(19, 1, "nom circuit"); P->drop($1); }
     ;
 
 input_declarations
     : %empty                            { P->trace(3, 1, "definition liste inputs vide"); }
-    | TOKEN_inputs ident_list           { P->trace(3, 2, "definition liste inputs"); }
+    | TOKEN_inputs ident_list           { P->trace(3, 2, "definition liste inputs"); P->drop($2); }
     ;
 
 output_declarations
     : %empty                            { P->trace(4, 1, "definition liste output vide"); }
-    | TOKEN_outputs ident_list          { P->trace(4, 2, "definition liste output"); }
+    | TOKEN_outputs ident_list          { P->trace(4, 2, "definition liste output"); P->drop($2); }
     ;
 
 ident_list
-    : ident                             { P->trace(5, 1, "creation liste ident"); $$ = P->new_list($1); }
-    | ident_list ident                  { P->trace(5, 2, "ajout ident liste"); P->append($1, $2); $$ = $1; }
+    : ident                             { P->trace(5, 1, "creation liste ident");
+                                          $$ = P->keep(names{}); P->append<std::string>($$, $1); }
+    | ident_list ident                  { P->trace(5, 2, "ajout ident liste"); P->append<std::string>($1, $2); $$ = $1; }
     ;
 
 ident
-    : TOKEN_ident                       { P->trace(6, 1, P->text($1)); $$ = $1; }
+    : TOKEN_ident                       { P->trace(6, 1, P->at<std::string>($1)); $$ = $1; }
     ;
 
 equations_list
@@ -77,7 +83,8 @@ equation
 
 equation_latch
     : TOKEN_latch next_var actual_var initial_value
-                                        { P->trace(9, 1, "def equation latch"); P->latch($3, $4 == 1); }
+                                        { P->trace(9, 1, "def equation latch"); P->drop($2);
+                                          P->latch(P->take<std::string>($3), $4 == 1); }
     ;
 
 next_var
@@ -95,8 +102,8 @@ initial_value
 
 equation_bool
     : declaration_bool TOKEN_NL prod_list TOKEN_NL
-                                        { P->trace(10, 1, "def equation bool"); P->cover($1, $3); }
-    | declaration_bool TOKEN_NL         { P->trace(10, 2, "def equation bool restreinte"); P->cover($1, -1); }
+                                        { P->trace(10, 1, "def equation bool"); P->cover(P->take<names>($1), P->take<rows>($3)); }
+    | declaration_bool TOKEN_NL         { P->trace(10, 2, "def equation bool restreinte"); P->cover(P->take<names>($1), {}); }
     ;
 
 declaration_bool
@@ -104,8 +111,8 @@ declaration_bool
     ;
 
 prod_list
-    : prod                              { P->trace(15, 1, "premier produit"); $$ = P->new_row_list($1); }
-    | prod_list TOKEN_NL prod           { P->trace(15, 2, "OR produit"); P->append_row($1, $3); $$ = $1; }
+    : prod                              { P->trace(15, 1, "premier produit"); $$ = P->keep(rows{}); P->append<row>($$, $1); }
+    | prod_list TOKEN_NL prod           { P->trace(15, 2, "OR produit"); P->append<row>($1, $3); $$ = $1; }
     ;
 
 prod
@@ -113,8 +120,8 @@ prod
     ;
 
 value_list
-    : value                             { P->trace(17, 1, " liste de var a 1 element"); $$ = P->new_row($1); }
-    | value_list value                  { P->trace(17, 2, " add var liste"); P->append_value($1, $2); $$ = $1; }
+    : value                             { P->trace(17, 1, " liste de var a 1 element"); $$ = P->keep(row{static_cast<int>($1)}); }
+    | value_list value                  { P->trace(17, 2, " add var liste"); P->at<row>($1).push_back(static_cast<int>($2)); $$ = $1; }
     ;
 
 value

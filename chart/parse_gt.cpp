@@ -34,12 +34,10 @@ int class_gt_parser::parse(std::ostream& log, int trace)
     log_ = &log;
     trace_ = trace;
     chart_.reset();
-    values_.clear();
-    free_.clear();
+    clear();
     pgt_parser = this;
     const int code = gtparse();
-    values_.clear();
-    free_.clear();
+    clear();
     if (code != 0)
         chart_.reset();
     return code;

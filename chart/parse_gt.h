@@ -3,12 +3,12 @@
 #pragma once
 
 #include "tpen_fichier.h"
+#include "value_pool.h"
 
 #include <iosfwd>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 // The generated scanner declares gtFlexLexer itself before it includes this.
@@ -24,13 +24,13 @@
 void gt_debuger_law(int a, int b, std::string_view text, std::ostream& log);
 
 // Every value the grammar builds, other than numbers.
-using gt_value = std::variant<std::string, std::vector<std::string>, gt_declaration_variables,
-                              std::vector<gt_declaration_variables>, tpen_action, std::vector<tpen_action>,
-                              tpen_etape, std::vector<tpen_etape>, tpe_transition, std::vector<tpe_transition>,
-                              std::vector<int>, std::vector<long>, tpe_graphique, lien_graphique_elem,
-                              std::vector<lien_graphique_elem>, lien_graphique, std::vector<lien_graphique>>;
+using gt_pool = tq5::value_pool<std::string, std::vector<std::string>, gt_declaration_variables,
+                                std::vector<gt_declaration_variables>, tpen_action, std::vector<tpen_action>,
+                                tpen_etape, std::vector<tpen_etape>, tpe_transition, std::vector<tpe_transition>,
+                                std::vector<int>, std::vector<long>, tpe_graphique, lien_graphique_elem,
+                                std::vector<lien_graphique_elem>, lien_graphique, std::vector<lien_graphique>>;
 
-class class_gt_parser {
+class class_gt_parser : private gt_pool {
 public:
     class_gt_parser();
     ~class_gt_parser();
@@ -61,26 +61,11 @@ public:
     tpen_fichier& chart() { return *chart_; }
     long polyline(long x1, long y1, long x2, long y2, long rest);
 
-    // The value pool: the parser stack holds slots; a slot is free again once taken.
-    template <class T> long keep(T value)
-    {
-        if (free_.empty()) {
-            values_.emplace_back(std::move(value));
-            return static_cast<long>(values_.size() - 1);
-        }
-        const long slot = free_.back();
-        free_.pop_back();
-        values_[static_cast<std::size_t>(slot)] = std::move(value);
-        return slot;
-    }
-    template <class T> T& at(long slot) { return std::get<T>(values_[static_cast<std::size_t>(slot)]); }
-    template <class T> T take(long slot)
-    {
-        T value = std::move(at<T>(slot));
-        free_.push_back(slot);
-        return value;
-    }
-    template <class T> void append(long list, long item) { at<std::vector<T>>(list).push_back(take<T>(item)); }
+    // The grammar's values: the parser stack holds slots of the pool.
+    using gt_pool::append;
+    using gt_pool::at;
+    using gt_pool::keep;
+    using gt_pool::take;
 
 private:
     int trace_ = 0;
@@ -90,8 +75,6 @@ private:
     std::string token_text_;
     std::string source_, where_;
     long token_line_ = 1;
-    std::vector<gt_value> values_;
-    std::vector<long> free_;
 };
 
 extern class_gt_parser* pgt_parser;
