@@ -1,7 +1,7 @@
 #include "loading.h"
 
 #include "input_file.h"
-#include "mapped_log.h"
+#include "line_log.h"
 #include "message_sink.h"
 #include "parse_gt.h"
 
@@ -30,7 +30,7 @@ std::unique_ptr<b_automaton> load_automaton(const std::string& automaton_file, c
     tq5::input_file in(automaton_file);
     if (in.what() == tq5::input_file::kind::refused)
         give_up("file " + automaton_file + " " + in.refusal() + " !");
-    tq5::mapped_log log(tq5::log_path(in, automaton_file, log_file, "_tq5.log"));
+    tq5::line_log log(tq5::log_path(in, automaton_file, log_file, "_tq5.log"));
     if (in.what() == tq5::input_file::kind::missing)
         give_up("file " + automaton_file + " not found !");
     std::unique_ptr<b_automaton> automaton = read_blif(automaton_file, in.stream(), log);

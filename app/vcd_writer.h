@@ -3,7 +3,7 @@
 // run cut short by an error leaves a dump valid to its last reaction.
 #pragma once
 
-#include "mapped_log.h"
+#include "line_log.h"
 
 #include <array>
 #include <cstddef>
@@ -28,7 +28,7 @@ private:
     void declare(const std::string& name);
 
     std::string path_;
-    tq5::mapped_log out_;
+    tq5::line_log out_;
     std::vector<std::array<char, 8>> lines_;
     std::vector<std::ptrdiff_t> lengths_;
     std::vector<int> last_;

@@ -1,7 +1,7 @@
 #include "parse_gt.h"
 
 #include "input_file.h"
-#include "mapped_log.h"
+#include "line_log.h"
 #include "parse_gt.tab.h"
 #include "trace_line.h"
 
@@ -132,7 +132,7 @@ std::unique_ptr<tpen_fichier> parse_gt_chart(const std::string& path, std::strin
         return nullptr;
     }
     const std::string log_file = tq5::log_path(chart_file, path, path + ".log", ".log");
-    tq5::mapped_log log(log_file);
+    tq5::line_log log(log_file);
     if (!log.is_open())
         std::cerr << "cannot write trace file " << log_file << '\n';
     if (chart_file.what() == tq5::input_file::kind::missing) {

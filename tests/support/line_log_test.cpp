@@ -1,4 +1,4 @@
-#include "mapped_log.h"
+#include "line_log.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ namespace {
 
 std::string scratch(const std::string& name)
 {
-    return testing::TempDir() + "mapped_log_" + name;
+    return testing::TempDir() + "line_log_" + name;
 }
 
 std::string slurp(const std::string& path)
@@ -26,27 +26,27 @@ std::string slurp(const std::string& path)
 
 }
 
-TEST(mapped_log, lines_are_in_the_file_before_close_and_the_file_is_exact_after)
+TEST(line_log, lines_are_in_the_file_before_close_and_the_file_is_exact_after)
 {
     const std::string path = scratch("plain");
     {
-        tq5::mapped_log log(path);
+        tq5::line_log log(path);
         ASSERT_TRUE(log.is_open());
         log << "3 --> demo\n" << std::flush;
         EXPECT_EQ(slurp(path), "3 --> demo\n");
     }
     EXPECT_EQ(slurp(path), "3 --> demo\n");
 
-    { tq5::mapped_log again(path); }
+    { tq5::line_log again(path); }
     EXPECT_EQ(slurp(path), "") << "opening truncates";
 }
 
-TEST(mapped_log, a_long_trace_is_exact)
+TEST(line_log, a_long_trace_is_exact)
 {
     const std::string path = scratch("large");
     std::string expected;
     {
-        tq5::mapped_log log(path);
+        tq5::line_log log(path);
         for (int i = 0; i < 300000; ++i) {
             const std::string line = std::to_string(i) + " --> a line of the trace\n";
             log << line << std::flush;
@@ -60,10 +60,10 @@ TEST(mapped_log, a_long_trace_is_exact)
 
 // What another process reads at any moment: every completed line, nothing
 // else, whether or not the writer flushed.
-TEST(mapped_log, the_file_is_the_completed_lines_at_every_moment)
+TEST(line_log, the_file_is_the_completed_lines_at_every_moment)
 {
     const std::string path = scratch("moment");
-    tq5::mapped_log log(path);
+    tq5::line_log log(path);
     EXPECT_EQ(std::filesystem::file_size(path), 0u);
     log << 12 << ',' << 2 << " --> ";
     EXPECT_EQ(slurp(path), "");
@@ -83,12 +83,12 @@ TEST(mapped_log, the_file_is_the_completed_lines_at_every_moment)
     EXPECT_TRUE(log.good());
 }
 
-TEST(mapped_log, exit_while_open_leaves_the_exact_text)
+TEST(line_log, exit_while_open_leaves_the_exact_text)
 {
     const std::string path = scratch("exit");
     EXPECT_EXIT(
         {
-            tq5::mapped_log log(path);
+            tq5::line_log log(path);
             log << "41 -->  coordonnee\n" << "42 --> unfinished";
             std::exit(2);
         },
@@ -96,7 +96,7 @@ TEST(mapped_log, exit_while_open_leaves_the_exact_text)
     EXPECT_EQ(slurp(path), "41 -->  coordonnee\n42 --> unfinished");
 }
 
-TEST(mapped_log, a_pipe_gets_each_flushed_line)
+TEST(line_log, a_pipe_gets_each_flushed_line)
 {
     const std::string path = scratch("fifo");
     std::filesystem::remove(path);
@@ -104,7 +104,7 @@ TEST(mapped_log, a_pipe_gets_each_flushed_line)
     const int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
     {
-        tq5::mapped_log log(path);
+        tq5::line_log log(path);
         ASSERT_TRUE(log.is_open());
         log << "1 --> grafcet cree\n" << std::flush;
         char text[64] = {};
@@ -114,20 +114,20 @@ TEST(mapped_log, a_pipe_gets_each_flushed_line)
     close(reader);
 }
 
-TEST(mapped_log, unopenable_path_fails_the_stream)
+TEST(line_log, unopenable_path_fails_the_stream)
 {
-    tq5::mapped_log log(scratch("no/such/dir/file"));
+    tq5::line_log log(scratch("no/such/dir/file"));
     EXPECT_FALSE(log.is_open());
     EXPECT_TRUE(log.fail());
     log << "ignored\n" << std::flush;
 }
 
-TEST(mapped_log, a_log_in_blocks_holds_whole_lines_while_written_and_everything_after)
+TEST(line_log, a_log_in_blocks_holds_whole_lines_while_written_and_everything_after)
 {
     const std::string path = scratch("blocks");
     std::string expected;
     {
-        tq5::mapped_log log(path, tq5::log_flushing::in_blocks);
+        tq5::line_log log(path, tq5::log_flushing::in_blocks);
         log << "#0\n" << std::flush;
         expected = "#0\n";
         for (int i = 1; i < 20000; ++i) {

@@ -21,12 +21,12 @@ namespace tq5 {
 // would cost more than the run itself).
 enum class log_flushing { each_line, in_blocks };
 
-class mapped_log_buf : public std::streambuf {
+class line_log_buf : public std::streambuf {
 public:
-    explicit mapped_log_buf(log_flushing flushing = log_flushing::each_line) : flushing_(flushing) {}
-    ~mapped_log_buf() override { close(); }
-    mapped_log_buf(const mapped_log_buf&) = delete;
-    mapped_log_buf& operator=(const mapped_log_buf&) = delete;
+    explicit line_log_buf(log_flushing flushing = log_flushing::each_line) : flushing_(flushing) {}
+    ~line_log_buf() override { close(); }
+    line_log_buf(const line_log_buf&) = delete;
+    line_log_buf& operator=(const line_log_buf&) = delete;
 
     // Creates or truncates the file; false when it cannot be opened.
     bool open(const std::string& path);
@@ -49,9 +49,9 @@ private:
 };
 
 // An output stream over such a log.
-class mapped_log : public std::ostream {
+class line_log : public std::ostream {
 public:
-    explicit mapped_log(const std::string& path, log_flushing flushing = log_flushing::each_line)
+    explicit line_log(const std::string& path, log_flushing flushing = log_flushing::each_line)
         : std::ostream(&buf_), buf_(flushing)
     {
         if (!buf_.open(path))
@@ -60,7 +60,7 @@ public:
     bool is_open() const { return buf_.is_open(); }
 
 private:
-    mapped_log_buf buf_;
+    line_log_buf buf_;
 };
 
 }

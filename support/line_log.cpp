@@ -1,4 +1,4 @@
-#include "mapped_log.h"
+#include "line_log.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -15,9 +15,9 @@ namespace {
 
 // Logs still open when the program exits are closed by an exit handler, so
 // that the unfinished end of a last line written before `exit` is kept.
-std::vector<mapped_log_buf*>& open_logs()
+std::vector<line_log_buf*>& open_logs()
 {
-    static std::vector<mapped_log_buf*> logs;
+    static std::vector<line_log_buf*> logs;
     return logs;
 }
 
@@ -33,7 +33,7 @@ constexpr std::size_t longest_pending = std::size_t{64} << 10;
 
 }
 
-bool mapped_log_buf::open(const std::string& path)
+bool line_log_buf::open(const std::string& path)
 {
     close();
     fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -48,7 +48,7 @@ bool mapped_log_buf::open(const std::string& path)
     return true;
 }
 
-bool mapped_log_buf::write_all(const char* text, std::size_t n)
+bool line_log_buf::write_all(const char* text, std::size_t n)
 {
     while (n > 0) {
         // At an offset of our own, a regular file's write skips the lock on the shared file position.
@@ -65,7 +65,7 @@ bool mapped_log_buf::write_all(const char* text, std::size_t n)
     return true;
 }
 
-std::streamsize mapped_log_buf::xsputn(const char* text, std::streamsize n)
+std::streamsize line_log_buf::xsputn(const char* text, std::streamsize n)
 {
     if (fd_ < 0 || n <= 0)
         return 0;
@@ -90,7 +90,7 @@ std::streamsize mapped_log_buf::xsputn(const char* text, std::streamsize n)
     return written ? n : 0;
 }
 
-bool mapped_log_buf::write_block(const char* text, std::size_t n)
+bool line_log_buf::write_block(const char* text, std::size_t n)
 {
     pending_.append(text, n);
     if (pending_.size() < longest_pending)
@@ -102,7 +102,7 @@ bool mapped_log_buf::write_block(const char* text, std::size_t n)
     return written;
 }
 
-mapped_log_buf::int_type mapped_log_buf::overflow(int_type c)
+line_log_buf::int_type line_log_buf::overflow(int_type c)
 {
     if (traits_type::eq_int_type(c, traits_type::eof()))
         return fd_ < 0 ? traits_type::eof() : traits_type::not_eof(c);
@@ -110,7 +110,7 @@ mapped_log_buf::int_type mapped_log_buf::overflow(int_type c)
     return xsputn(&ch, 1) == 1 ? c : traits_type::eof();
 }
 
-int mapped_log_buf::sync()
+int line_log_buf::sync()
 {
     if (fd_ < 0)
         return 0;
@@ -119,7 +119,7 @@ int mapped_log_buf::sync()
     return written ? 0 : -1;
 }
 
-void mapped_log_buf::close()
+void line_log_buf::close()
 {
     if (fd_ < 0)
         return;
