@@ -2,12 +2,6 @@
 
 #include "chart_expression.h"
 
-namespace {
-
-constexpr int pulse_qualifier = 4;  // "P"
-
-}
-
 chart_conditions::chart_conditions(const tpen_fichier& chart) : manager_(std::make_unique<bddpp_manager>())
 {
     const auto variable = [this](const std::string& name) {
@@ -38,7 +32,7 @@ chart_conditions::chart_conditions(const tpen_fichier& chart) : manager_(std::ma
         pulse_.emplace_back();
         conditions_.emplace_back();
         for (const tpen_action& a : e.actions) {
-            pulse_.back().push_back(a.qualificatif == pulse_qualifier);
+            pulse_.back().push_back(a.qualificatif == tpen_action::qualifier_P);
             conditions_.back().push_back(read(a.condition, true,
                                               "step " + e.nom + ", action on " + chart.nom_output(a.ident_output) +
                                                   ": condition",

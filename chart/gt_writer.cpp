@@ -63,9 +63,9 @@ void put_declarations(std::string& out, const std::vector<gt_declaration_variabl
 // the reader's warning again), when the chart still has it.
 std::string qualifier_letters(const tpen_action& a, const std::string* written, const std::string& what)
 {
-    if (written != nullptr && a.qualificatif == (*written == "P" ? 4 : 1))
+    if (written != nullptr && a.qualificatif == (*written == "P" ? tpen_action::qualifier_P : tpen_action::qualifier_N))
         return *written;
-    if (a.qualificatif != 1 && a.qualificatif != 4)
+    if (a.qualificatif != tpen_action::qualifier_N && a.qualificatif != tpen_action::qualifier_P)
         refuse(what + ": qualifier " + a.convert_qualificatif() + " reads back as N");
     return a.convert_qualificatif();
 }

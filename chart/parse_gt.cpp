@@ -92,11 +92,11 @@ long class_gt_parser::qualifier_code()
     const std::string letter = unquoted_text();
     chart_->table_qualificatifs_ecrits.push_back(letter);
     if (letter == "N")
-        return 1;
+        return tpen_action::qualifier_N;
     if (letter == "P")
-        return 4;
+        return tpen_action::qualifier_P;
     std::cerr << "type : " << letter << " non encore implemente !\n remplace par : N\n";
-    return 1;
+    return tpen_action::qualifier_N;
 }
 
 void class_gt_parser::number_out_of_range()

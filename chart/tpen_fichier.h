@@ -29,6 +29,9 @@ struct tpen_action {
     {
     }
     std::string convert_qualificatif() const;
+
+    // The codes of the two qualifiers the reader keeps; any other letter reads as N.
+    static constexpr int qualifier_N = 1, qualifier_P = 4;
     friend bool operator==(const tpen_action&, const tpen_action&) = default;
 
     int ident_output = -1;  // output index, as read: go through nom_output()

@@ -362,7 +362,7 @@ private:
             const std::vector<tpen_action>& actions = step(s).actions;
             for (std::size_t a = 0; a < actions.size(); ++a) {
                 cube when{{n(s), true}};
-                if (actions[a].qualificatif == 4)
+                if (actions[a].qualificatif == tpen_action::qualifier_P)
                     when.push_back({x(s), false});
                 for (const cube& c : cubes_of(conditions_[static_cast<std::size_t>(s)][a]))
                     rows[static_cast<std::size_t>(actions[a].ident_output)].push_back(when + c);
