@@ -9,10 +9,10 @@
 #include <iostream>
 
 // One alert for everything that does not match, after the warnings.
-static void show_mismatches(const tpen_fichier& chart, const b_automaton& automaton, const file_names& files)
+static void show_mismatches(const tpen_fichier& chart, const simulation& sim, const file_names& files)
 {
-    const std::string summary =
-        mismatch_summary(pair_mismatches(chart, automaton, files.chart, files.automaton), files.chart, files.automaton);
+    const std::string summary = mismatch_summary(
+        pair_mismatches(chart, sim.automaton(), sim.join(), files.chart, files.automaton), files.chart, files.automaton);
     if (summary.empty())
         return;
     std::cerr << summary << '\n';
@@ -37,8 +37,9 @@ int main(int argc, char** argv)
     visugrafcet chart(*load_chart(files.chart));
     const std::unique_ptr<b_automaton> automaton = load_automaton(files.automaton, files.log);
     automaton->change_assertion(chart.assertion_globale());
-    OFD_tq5 window(argc, argv, &chart, automaton.get(), cl.mode, tq5_version);
-    show_mismatches(chart, *automaton, files);
+    simulation sim(*automaton, &chart);
+    OFD_tq5 window(argc, argv, &chart, sim, cl.mode, tq5_version);
+    show_mismatches(chart, sim, files);
     window.activation();
     return 0;
 }

@@ -5,7 +5,7 @@
 #include "b_automaton.h"
 #include "formspp.h"
 #include "g_time.h"
-#include "pair_mismatches.h"
+#include "name_hash.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <unordered_map>
 
 namespace {
 
@@ -61,7 +62,6 @@ const char* argument(int argc, char** argv, int i)
 }
 
 struct OFD_tq5::loop_state {
-    std::unique_ptr<reaction> engine;
     int zoom = 7;
     int init = 1;
     int countdown = 5;
@@ -74,8 +74,8 @@ struct OFD_tq5::loop_state {
 // screen: a measuring aid, off by default.
 static const bool report_reaction_times = std::getenv("TQ5_REACTION_TIMES") != nullptr;
 
-OFD_tq5::OFD_tq5(int argc, char** argv, visugrafcet* grafcet_, b_automaton* automaton_, int mode, const char* version)
-    : grafcet(grafcet_), automaton(automaton_)
+OFD_tq5::OFD_tq5(int argc, char** argv, visugrafcet* grafcet_, simulation& sim_, int mode, const char* version)
+    : grafcet(grafcet_), sim(sim_)
 {
     fl_initialize(&argc, argv, nullptr, nullptr, 0);
     std::list<std::string> output_names;
@@ -96,26 +96,39 @@ OFD_tq5::OFD_tq5(int argc, char** argv, visugrafcet* grafcet_, b_automaton* auto
             std::exit(1);
     }
     output_link = std::make_unique<OFD_output_link_tq5>(output_names, shared_memory.get());
+    wire_outputs(output_names);
     check_state_variables();
-    step_marks = chart_step_outputs(*grafcet, *automaton);
-    conditions = std::make_unique<chart_conditions>(*grafcet);
-    for (const std::string& refusal : conditions->refusals())
+    for (const std::string& refusal : sim.conditions().refusals())
         std::cerr << "WARNING:\n  " << refusal << '\n';
     build_window(version);
     std::list<std::string> input_names;
     fill_input_lists(input_names);
     input_link = std::make_unique<OFD_input_link_tq5>(input_names, shared_memory.get());
+    for (const chart_input& in : sim.join().inputs)
+        input_signal.push_back(input_link->index_of(in.name));
 }
 
 void OFD_tq5::check_state_variables()
 {
-    state_step.assign(static_cast<std::size_t>(automaton->nb_state_vars()), -1);
-    for (int i = 0; i < automaton->nb_state_vars(); ++i) {
-        const std::string name = automaton->nom_state_var(i);
-        state_step[static_cast<std::size_t>(i)] = grafcet->ident_etape(my_after(name, 1));
-        if (state_step[static_cast<std::size_t>(i)] == -1)
-            std::cerr << "WARNING:\n  step " << name << " doesn't exist in gt file\n";
-    }
+    const std::vector<int>& steps = sim.join().latch_step;
+    for (std::size_t k = 0; k < steps.size(); ++k)
+        if (steps[k] < 0)
+            std::cerr << "WARNING:\n  step " << sim.automaton().nom_state_var(static_cast<int>(k))
+                      << " doesn't exist in gt file\n";
+}
+
+// Each automaton output drives the output link's signals of the same name.
+void OFD_tq5::wire_outputs(const std::list<std::string>& output_names)
+{
+    const b_automaton& automaton = sim.automaton();
+    std::unordered_map<std::string_view, std::vector<int>, tq5::name_hash, std::equal_to<>> signals;
+    int k = 0;
+    for (const std::string& name : output_names)
+        signals[name].push_back(k++);
+    for (int i = 0; i < automaton.nb_outputs(); ++i)
+        if (const auto found = signals.find(automaton.nom_output(i)); found != signals.end())
+            for (int signal : found->second)
+                output_wires.emplace_back(i, signal);
 }
 
 void OFD_tq5::build_window(const char* version)
@@ -161,19 +174,15 @@ void OFD_tq5::build_window(const char* version)
 // the chart lacks is held at 0.
 void OFD_tq5::fill_input_lists(std::list<std::string>& input_names)
 {
-    nb_events = grafcet->nombre_input_ev();
-    nb_bools = grafcet->nombre_input_bool();
-    inputs = chart_inputs(*grafcet, *automaton);
-    for (const chart_input& in : inputs) {
+    for (const chart_input& in : sim.join().inputs) {
         if (in.position < 0)
             std::cerr << "WARNING:\n  input " << in.name << " doesn't exist in blif file\n";
         (in.event ? events_browser : bools_browser)->add(in.name.c_str());
-        (in.event ? event_index : bool_index).push_back(in.position);
         input_names.push_back(in.name);
     }
-    held_at_zero = inputs_missing_from_chart(*grafcet, *automaton);
-    for (int position : held_at_zero)
-        std::cerr << "WARNING:\n  input " << automaton->nom_input(position) << " doesn't exist in gt file: held at 0\n";
+    for (int position : sim.join().held_at_zero)
+        std::cerr << "WARNING:\n  input " << sim.automaton().nom_input(position)
+                  << " doesn't exist in gt file: held at 0\n";
 }
 
 namespace {
@@ -206,7 +215,7 @@ private:
 void OFD_tq5::activation()
 {
     loop_state s;
-    s.engine = std::make_unique<reaction>(*automaton);
+    sim.prepare();
     grafcet->desactivate();
     grafcet->change_scale(30);
     fit_sliders(30);
@@ -223,9 +232,9 @@ void OFD_tq5::activation()
             requested)
             react(s, s.widget == stable_button);
         serve(s);
-        if (const std::vector<int> ticks = ticked_inputs(); ticks != shown_ticks) {
+        if (ticked_inputs() != shown_ticks) {
             form->make_current();
-            paint_transitions(ticks, s.engine->state());
+            paint_transitions();
         }
         tq5::usleep(1000);
         Fl::check();
@@ -273,38 +282,38 @@ bool OFD_tq5::test_demande_service()
 
 void OFD_tq5::mirror_connected_inputs()
 {
+    const std::vector<chart_input>& inputs = sim.join().inputs;
     int event_line = 0, bool_line = 0;
-    for (const chart_input& in : inputs) {
-        const int line = in.event ? ++event_line : ++bool_line;
-        if (input_link->input_is_connect(in.name))
-            (in.event ? events_browser : bools_browser)->checked(line, input_link->input_is_set(in.name));
+    for (std::size_t k = 0; k < inputs.size(); ++k) {
+        const int line = inputs[k].event ? ++event_line : ++bool_line;
+        if (input_link->input_is_connect(input_signal[k]))
+            (inputs[k].event ? events_browser : bools_browser)->checked(line, input_link->input_is_set(input_signal[k]));
     }
 }
 
-// The chart's inputs as the lists show them now, in declaration order.
-std::vector<int> OFD_tq5::ticked_inputs() const
+// The chart's inputs as the lists show them now, in declaration order; they
+// are the simulation's inputs for the next reaction too.
+const std::vector<int>& OFD_tq5::ticked_inputs()
 {
-    std::vector<int> values;
+    const std::vector<chart_input>& inputs = sim.join().inputs;
+    ticks.resize(inputs.size());
     int event_line = 0, bool_line = 0;
-    for (const chart_input& in : inputs)
-        values.push_back((in.event ? events_browser->checked(++event_line) : bools_browser->checked(++bool_line)) ? 1 : 0);
-    return values;
+    for (std::size_t k = 0; k < inputs.size(); ++k) {
+        ticks[k] = (inputs[k].event ? events_browser->checked(++event_line) : bools_browser->checked(++bool_line)) ? 1 : 0;
+        sim.set_input(k, ticks[k]);
+    }
+    return ticks;
 }
 
 void OFD_tq5::react(loop_state& s, bool until_stable)
 {
-    reaction& r = *s.engine;
-    const std::vector<int> ticked = ticked_inputs();
-    std::vector<reaction_input> presented;
-    for (std::size_t k = 0; k < inputs.size(); ++k)
-        presented.push_back({inputs[k].position, ticked[k], inputs[k].event});
-    for (int position : held_at_zero)
-        presented.push_back({position, 0, false});
+    ticked_inputs();
     events_browser->check_none();
-    for (const chart_input& in : inputs)
-        if (in.event)
-            input_link->reset_input(in.name);
-    const settled outcome = react_until_stable(r, s.init == 1, presented, until_stable ? 2 * (grafcet->nbr_etapes() + 1) : 1);
+    const std::vector<chart_input>& inputs = sim.join().inputs;
+    for (std::size_t k = 0; k < inputs.size(); ++k)
+        if (inputs[k].event)
+            input_link->reset_input(input_signal[k]);
+    const settled& outcome = sim.go(s.init == 1, until_stable ? sim.stable_limit() : 1);
     if (outcome.outcome == reaction::failed) {
         warn("INTERNAL ERROR: Impossible evaluation!");
         std::exit(1);
@@ -314,25 +323,21 @@ void OFD_tq5::react(loop_state& s, bool until_stable)
                        "\n\nIS NOT VERIFIED!\n --> no predictable behavior and possibly serious damage !");
     else if (until_stable && !outcome.stable)
         warn(unstable_message(outcome));
-    export_actions(r);
+    export_actions();
     if (s.init == 1)
         output_link->emit_initial();
     else
         output_link->emit();
-    highlight_activation_step(r);
-    if (outcome.outcome == reaction::evaluated) {
-        std::vector<int> last_inputs = ticked;  // what the last reaction was given: events only to the first
-        for (std::size_t k = 0; k < inputs.size(); ++k)
-            if (inputs[k].event && outcome.reactions > 1)
-                last_inputs[k] = 0;
-        paint_actions(last_inputs, outcome.before, r.state());
-    }
-    paint_transitions(ticked_inputs(), r.state());
+    highlight_activation_step();
+    if (outcome.outcome == reaction::evaluated)
+        paint_actions();
+    ticked_inputs();
+    paint_transitions();
     Fl::check();
     const auto taken = s.taken;
     s.widget = Fl::readqueue();
     s.taken = std::chrono::steady_clock::now();
-    highlight_activation_step(r);
+    highlight_activation_step();
     if (report_reaction_times) {
         XSync(fl_display, False);
         const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - taken;
@@ -344,10 +349,8 @@ void OFD_tq5::react(loop_state& s, bool until_stable)
 std::string OFD_tq5::unstable_message(const settled& outcome) const
 {
     std::string steps;
-    for (int v : outcome.changing) {
-        const int step = state_step[static_cast<std::size_t>(v)];
-        steps += " " + (step >= 0 ? grafcet->table_etapes[static_cast<std::size_t>(step)].nom : state_step_name(*automaton, v));
-    }
+    for (int v : outcome.changing)
+        steps.append(" ").append(sim.latch_step_name(v));
     return "no stable situation after " + std::to_string(outcome.reactions) + " reactions: " +
            (outcome.changing.size() == 1 ? "step" + steps + " keeps changing" : "steps" + steps + " keep changing");
 }
@@ -401,25 +404,14 @@ void OFD_tq5::redraw_chart(loop_state& s)
     grafcet->xforms_redraw(scales[s.zoom]);
     vslider->redraw();
     hslider->redraw();
-    highlight_activation_step(*s.engine);
-}
-
-// Each chart step's activity from the state variables standing for it;
-// unknown (2) for a step none stands for.
-std::vector<int> OFD_tq5::step_values(std::span<const int> state) const
-{
-    std::vector<int> steps(static_cast<std::size_t>(grafcet->nbr_etapes()), 2);
-    for (std::size_t v = 0; v < state.size() && v < state_step.size(); ++v)
-        if (state_step[v] >= 0)
-            steps[static_cast<std::size_t>(state_step[v])] = state[v];
-    return steps;
+    highlight_activation_step();
 }
 
 // Only what changed colour is drawn; the view keeps every colour for the
 // full redraws of zooming, scrolling and the toolkit.
-void OFD_tq5::paint_actions(const std::vector<int>& given, std::span<const int> before, std::span<const int> after)
+void OFD_tq5::paint_actions()
 {
-    const std::vector<std::vector<bool>> on = conditions->actions_on(given, step_values(before), step_values(after));
+    const std::vector<std::vector<bool>>& on = sim.actions_on();
     for (std::size_t step = 0; step < on.size(); ++step)
         for (std::size_t a = 0; a < on[step].size(); ++a) {
             const unsigned colour = on[step][a] ? FL_GREEN : FL_WHITE;
@@ -428,10 +420,11 @@ void OFD_tq5::paint_actions(const std::vector<int>& given, std::span<const int> 
         }
 }
 
-void OFD_tq5::paint_transitions(const std::vector<int>& ticks, std::span<const int> state)
+// For the inputs as last read from the lists.
+void OFD_tq5::paint_transitions()
 {
     shown_ticks = ticks;
-    const std::vector<bool> firable = conditions->firable(ticks, step_values(state));
+    const std::vector<bool>& firable = sim.firable();
     for (std::size_t t = 0; t < firable.size(); ++t) {
         const unsigned colour = firable[t] ? FL_GREEN : FL_BLACK;
         if (grafcet->transition_colour(static_cast<int>(t)) != colour)
@@ -516,20 +509,18 @@ void OFD_tq5::scroll(Fl_Slider* slider, double to)
 }
 
 // An active step shows over a receptive one.
-void OFD_tq5::highlight_activation_step(const reaction& r)
+void OFD_tq5::highlight_activation_step()
 {
     form->make_current();
     for (int i = 0; i < grafcet->nbr_etapes(); ++i) {
-        const step_outputs& m = step_marks[static_cast<std::size_t>(i)];
-        // After a refused initialisation the outputs are unknown: the latches tell the initial steps.
-        const bool active = r.initial_situation() ? r.latch_active(m.latch) : r.output_active(m.active);
-        grafcet->step_xforms_draw(i, active ? 88u : r.output_active(m.receptive) ? 223u : 255u);
+        const auto s = static_cast<std::size_t>(i);
+        grafcet->step_xforms_draw(i, sim.step_active(s) ? 88u : sim.step_receptive(s) ? 223u : 255u);
     }
 }
 
-void OFD_tq5::export_actions(const reaction& r)
+void OFD_tq5::export_actions()
 {
-    for (int i = 0; i < automaton->nb_outputs(); ++i)
-        if (r.output_active(i))
-            output_link->active_output(automaton->nom_output(i));
+    for (const auto& [output, signal] : output_wires)
+        if (sim.output_on(output))
+            output_link->active_output(signal);
 }

@@ -2,12 +2,9 @@
 // and the loop that runs reactions of the automaton.
 #pragma once
 
-#include "chart_conditions.h"
-#include "chart_join.h"
 #include "link_dialogs.h"
-#include "reaction.h"
 #include "service.h"
-#include "stable_reaction.h"
+#include "simulation.h"
 #include "visugrafcet.h"
 
 #include <memory>
@@ -23,14 +20,14 @@ class b_automaton;
 
 class OFD_tq5 {
 public:
-    OFD_tq5(int argc, char** argv, visugrafcet* grafcet, b_automaton* automaton, int mode, const char* version);
+    OFD_tq5(int argc, char** argv, visugrafcet* grafcet, simulation& sim, int mode, const char* version);
     OFD_tq5(const OFD_tq5&) = delete;
     OFD_tq5& operator=(const OFD_tq5&) = delete;
 
     // Runs until Quit (or the window is closed); returns with the window hidden.
     void activation();
-    void highlight_activation_step(const reaction& r);
-    void export_actions(const reaction& r);
+    void highlight_activation_step();
+    void export_actions();
     bool test_demande_service();
 
     Fl_Window* form = nullptr;
@@ -51,22 +48,16 @@ public:
     Fl_Widget* sheet = nullptr;          // the chart's drawing widget
     std::unique_ptr<OFD_output_link_tq5> output_link;
     std::unique_ptr<OFD_input_link_tq5> input_link;
-    int nb_events = 0;
-    int nb_bools = 0;
-    std::vector<chart_input> inputs;  // the chart's inputs, looked up once
-    std::vector<int> event_index;     // -1: an input the automaton lacks, never written
-    std::vector<int> bool_index;
-    std::vector<int> held_at_zero;    // automaton inputs the chart lacks
-    std::vector<int> state_step;
-    std::vector<step_outputs> step_marks;  // by chart step
     visugrafcet* grafcet;
-    b_automaton* automaton;
+    simulation& sim;
     std::string nom_machine = "localhost";
     int numero_socket = 0;
     service_connection service;
     std::unique_ptr<IOsharemem_client> shared_memory;
-    std::unique_ptr<chart_conditions> conditions;  // firable transitions and active actions
-    std::vector<int> shown_ticks;                 // the input marks the transitions were coloured for
+    std::vector<int> input_signal;   // by chart input: its signal in the input link
+    std::vector<std::pair<int, int>> output_wires;  // automaton output, output link signal of that name
+    std::vector<int> ticks;          // the input marks as the lists show them
+    std::vector<int> shown_ticks;    // the input marks the transitions were coloured for
 
 private:
     struct loop_state;
@@ -76,15 +67,15 @@ private:
     void show_at_once();
     bool poll(loop_state& s);
     void mirror_connected_inputs();
-    std::vector<int> ticked_inputs() const;
+    const std::vector<int>& ticked_inputs();
     void react(loop_state& s, bool until_stable);
     std::string unstable_message(const settled& outcome) const;
+    void wire_outputs(const std::list<std::string>& output_names);
     void serve(loop_state& s);
     void toggle_shared_memory();
     void redraw_chart(loop_state& s);
-    std::vector<int> step_values(std::span<const int> state) const;
-    void paint_actions(const std::vector<int>& inputs, std::span<const int> before, std::span<const int> after);
-    void paint_transitions(const std::vector<int>& ticks, std::span<const int> state);
+    void paint_actions();
+    void paint_transitions();
     void fit_sliders(int scale);
     static int window_event(int event);
     int wheel();

@@ -2,17 +2,15 @@
 // stimuli file, traced on standard output and optionally dumped as VCD.
 //   tq5-run <base> [--stimuli FILE] [--vcd FILE] [--max-reactions N] [--stable] [--quiet]
 //   tq5-run --blif FILE [same options]
-#include "chart_join.h"
 #include "command_line.h"
 #include "loading.h"
 #include "message_sink.h"
 #include "name_hash.h"
 #include "pair_mismatches.h"
-#include "reaction.h"
-#include "stable_reaction.h"
+#include "simulation.h"
 #include "vcd_writer.h"
 
-#include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -81,114 +79,78 @@ bool dump_is_stimuli(const options& o)
     return got == 0 && S_ISREG(stimuli.st_mode) && dump.st_dev == stimuli.st_dev && dump.st_ino == stimuli.st_ino;
 }
 
-// What a run shows: inputs, steps (through their EXPORTED_ZX outputs) and
-// the other outputs, in the trace's order.
-struct signals {
-    std::vector<chart_input> inputs;
-    std::vector<std::pair<std::string, int>> steps;    // name, output index (-1: none)
-    std::vector<int> step_latches;                     // by step: its latch (-1: none)
-    std::vector<std::pair<std::string, int>> outputs;  // automaton outputs other than EXPORTED_*
-};
-
-signals signals_of(const b_automaton& a, const tpen_fichier* chart, std::ostream& errors)
-{
-    signals s;
-    for (int i = 0; i < a.nb_outputs(); ++i)
-        if (const std::string name = a.nom_output(i); !name.starts_with("EXPORTED_"))
-            s.outputs.emplace_back(name, i);
-    if (chart != nullptr) {
-        s.inputs = chart_inputs(*chart, a);
-        for (const chart_input& in : s.inputs)
-            if (in.position < 0)
-                errors << "WARNING:\n  input " << in.name << " doesn't exist in blif file\n";
-        const std::vector<step_outputs> marks = chart_step_outputs(*chart, a);
-        for (std::size_t k = 0; k < marks.size(); ++k)
-            s.steps.emplace_back(chart->table_etapes[k].nom, marks[k].active);
-    } else {
-        s.steps = exported_steps(a);
-        for (int j = 0; j < a.nb_inputs(); ++j)
-            s.inputs.push_back({a.nom_input(j), false, j});
-    }
-    for (const auto& step : s.steps)
-        s.step_latches.push_back(step_latch(a, step.first));
-    return s;
-}
-
 // The dump declares inputs, then outputs, then steps.
-std::vector<std::string> dump_names(const signals& s)
+std::vector<std::string> dump_names(const b_automaton& a, const chart_join& j)
 {
     std::vector<std::string> names;
-    for (const chart_input& in : s.inputs)
+    for (const chart_input& in : j.inputs)
         names.push_back(in.name);
-    for (const auto& output : s.outputs)
-        names.push_back(output.first);
-    for (const auto& step : s.steps)
-        names.push_back("step_" + step.first);
+    for (int output : j.shown_outputs)
+        names.push_back(a.nom_output(output));
+    for (const joined_step& step : j.steps)
+        names.push_back("step_" + step.name);
     return names;
+}
+
+void append_number(std::string& text, long n)
+{
+    char digits[24];
+    text.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
 }
 
 class runner {
 public:
     runner(b_automaton& a, const tpen_fichier* chart, const options& o, std::ostream& errors)
-        : engine_(a), signals_(signals_of(a, chart, errors)), errors_(errors),
-          levels_(signals_.inputs.size(), 0),
-          limit_(o.stable ? 2 * (static_cast<int>(signals_.steps.size()) + 1) : 1), stable_(o.stable)
+        : automaton_(a), sim_(a, chart), errors_(errors), limit_(o.stable ? sim_.stable_limit() : 1), stable_(o.stable)
     {
-        for (std::size_t k = 0; k < signals_.inputs.size(); ++k)  // a name given twice means its last input
-            positions_[signals_.inputs[k].name] = k;
-        if (chart != nullptr)
-            for (int position : inputs_missing_from_chart(*chart, a)) {
+        sim_.prepare();
+        const chart_join& j = sim_.join();
+        for (std::size_t k = 0; k < j.inputs.size(); ++k)  // a name given twice means its last input
+            positions_[j.inputs[k].name] = k;
+        if (chart != nullptr) {
+            for (const chart_input& in : j.inputs)
+                if (in.position < 0)
+                    errors << "WARNING:\n  input " << in.name << " doesn't exist in blif file\n";
+            for (int position : j.held_at_zero)
                 errors << "WARNING:\n  input " << a.nom_input(position) << " doesn't exist in gt file: held at 0\n";
-                held_at_zero_.push_back({position, 0, false});
-            }
+        }
         if (!o.vcd.empty())
-            vcd_ = std::make_unique<vcd_writer>(o.vcd, o.blif.empty() ? o.base : o.blif, dump_names(signals_));
+            vcd_ = std::make_unique<vcd_writer>(o.vcd, o.blif.empty() ? o.base : o.blif, dump_names(a, j));
         check_vcd(-1);
     }
 
-    // One reaction: `ones` are the inputs at 1 for it (events for this reaction only).
-    void react(long number, bool init, const std::vector<bool>& ones)
+    // One reaction from the inputs as the stimuli lines have set them.
+    void react(long number, bool init)
     {
+        const chart_join& j = sim_.join();
         values_.clear();
-        presented_.clear();
-        for (std::size_t k = 0; k < signals_.inputs.size(); ++k) {
-            values_.push_back(signals_.inputs[k].event ? static_cast<int>(ones[k]) : levels_[k]);
-            presented_.push_back({signals_.inputs[k].position, values_.back(), signals_.inputs[k].event});
-        }
-        presented_.insert(presented_.end(), held_at_zero_.begin(), held_at_zero_.end());
-        const settled settle = react_until_stable(engine_, init, presented_, limit_);
-        const reaction::outcome outcome = settle.outcome;
-        if (outcome == reaction::failed) {
+        if (vcd_)
+            for (std::size_t k = 0; k < j.inputs.size(); ++k)
+                values_.push_back(sim_.input(k));
+        const settled& settle = sim_.go(init, limit_);
+        if (settle.outcome == reaction::failed) {
             errors_ << "INTERNAL ERROR: Impossible evaluation!\n";
             std::exit(1);
         }
         // The dump declares outputs before steps; the trace shows steps first.
-        const auto list = [&](const std::vector<std::pair<std::string, int>>& named, auto active, std::string& text) {
-            text += '\t';
-            bool first = true;
-            for (std::size_t k = 0; k < named.size(); ++k) {
-                values_.push_back(active(k));
-                if (values_.back()) {
-                    text.append(first ? "" : " ").append(named[k].first);
-                    first = false;
-                }
-            }
-        };
-        const auto output = [&](const std::vector<std::pair<std::string, int>>& named) {
-            return [&](std::size_t k) { return engine_.output_active(named[k].second); };
-        };
         outputs_.clear();
-        list(signals_.outputs, output(signals_.outputs), outputs_);
-        line_.assign(std::to_string(number));
-        if (engine_.initial_situation())
-            list(signals_.steps, [&](std::size_t k) { return engine_.latch_active(signals_.step_latches[k]); }, line_);
-        else
-            list(signals_.steps, output(signals_.steps), line_);
+        bool first = true;
+        for (int output : j.shown_outputs)
+            list(sim_.output_on(output), automaton_.nom_output(output), first, outputs_);
+        line_.clear();
+        append_number(line_, number);
+        line_ += '\t';
+        first = true;
+        for (std::size_t s = 0; s < j.steps.size(); ++s)
+            list(sim_.step_active(s), j.steps[s].name, first, line_);
+        line_ += '\t';
         line_ += outputs_;
-        if (outcome == reaction::refused)
+        if (settle.outcome == reaction::refused)
             line_ += "\tassertion violated";
+        else if (stable_ && settle.stable)
+            append_number(line_ += '\t', settle.reactions);
         else if (stable_)
-            line_ += settle.stable ? "\t" + std::to_string(settle.reactions) : std::string("\tno stable situation");
+            line_ += "\tno stable situation";
         line_ += '\n';
         std::cout << line_;
         if (vcd_)
@@ -196,6 +158,8 @@ public:
         check_vcd(number);
         last_ = number;
     }
+
+    const chart_join& join() const { return sim_.join(); }
 
     void finish()
     {
@@ -205,10 +169,9 @@ public:
     }
 
     // Applies line `number` of `source`; false with a message when it is malformed.
-    bool apply(std::string_view text, const std::string& source, long number, bool& init, std::vector<bool>& ones)
+    bool apply(std::string_view text, const std::string& source, long number, bool& init)
     {
         text = text.substr(0, text.find('#'));
-        ones.assign(signals_.inputs.size(), false);
         init = false;
         constexpr std::string_view blanks = " \t\n\v\f\r";
         for (std::size_t at = text.find_first_not_of(blanks); at != std::string_view::npos;
@@ -229,20 +192,31 @@ public:
                 return false;
             }
             const std::size_t k = found->second;
-            if (off && signals_.inputs[k].event) {
+            const bool event = sim_.join().inputs[k].event;
+            if (off && event) {
                 errors_ << source << ':' << number << ": " << w << ": " << name
                         << " is an event, it cannot be put back to 0\n";
                 return false;
             }
-            if (signals_.inputs[k].event)
-                ones[k] = true;
-            else
-                levels_[k] = off ? 0 : 1;
+            sim_.set_input(k, off ? 0 : 1);
         }
         return true;
     }
 
 private:
+    // Appends `name` to a blank-separated list when `on`; the list is in `text` from `first` on.
+    void list(bool on, const std::string& name, bool& first, std::string& text)
+    {
+        if (vcd_)
+            values_.push_back(on);
+        if (!on)
+            return;
+        if (!first)
+            text += ' ';
+        text += name;
+        first = false;
+    }
+
     // A dump that could not be opened, or lost a write, is useless past that point: stop at once.
     void check_vcd(long reaction)
     {
@@ -255,12 +229,10 @@ private:
         std::exit(1);
     }
 
-    reaction engine_;
-    signals signals_;
+    const b_automaton& automaton_;
+    simulation sim_;
     std::ostream& errors_;
-    std::vector<int> levels_;
     std::unordered_map<std::string, std::size_t, tq5::name_hash, std::equal_to<>> positions_;  // input name -> index
-    std::vector<reaction_input> presented_, held_at_zero_;
     int limit_;  // reactions per line
     bool stable_;
     std::vector<int> values_;  // this reaction's inputs, steps and outputs, in the dump's order
@@ -318,20 +290,18 @@ int main(int argc, char** argv)
     runner run(*automaton, chart.get(), o, errors);
     if (chart) {
         const file_names files = derive_file_names(o.base);
-        const std::string summary =
-            mismatch_summary(pair_mismatches(*chart, *automaton, files.chart, files.automaton), files.chart, files.automaton);
+        const std::string summary = mismatch_summary(
+            pair_mismatches(*chart, *automaton, run.join(), files.chart, files.automaton), files.chart, files.automaton);
         if (!summary.empty())
             errors << summary << '\n';
     }
-    std::vector<bool> ones;
-    bool init = true;
-    run.apply("", source, 0, init, ones);
-    run.react(0, true, ones);
+    run.react(0, true);
     std::string line;
+    bool init = false;
     for (long number = 1; number <= o.max_reactions && std::getline(stimuli, line); ++number) {
-        if (!run.apply(line, source, number, init, ones))
+        if (!run.apply(line, source, number, init))
             return 2;
-        run.react(number, init, ones);
+        run.react(number, init);
     }
     run.finish();
     return 0;

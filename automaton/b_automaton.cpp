@@ -49,26 +49,27 @@ b_automaton::b_automaton(b_autom_dec* d, const int* initial_values, const bdd& a
         }
 }
 
-static std::string name_at(const std::vector<std::string>& names, int i, const char* query)
+static const std::string& name_at(const std::vector<std::string>& names, int i, const char* query)
 {
+    static const std::string unknown = "?";
     if (i < 0 || static_cast<std::size_t>(i) >= names.size()) {
         std::cerr << "dans b_automaton::" << query << "() : indice hors limite !\n";
-        return "?";
+        return unknown;
     }
     return names[static_cast<std::size_t>(i)];
 }
 
-std::string b_automaton::nom_state_var(int i) const
+const std::string& b_automaton::nom_state_var(int i) const
 {
     return name_at(states_, i, "nom_state_var");
 }
 
-std::string b_automaton::nom_input(int i) const
+const std::string& b_automaton::nom_input(int i) const
 {
     return name_at(inputs_, i, "nom_input");
 }
 
-std::string b_automaton::nom_output(int i) const
+const std::string& b_automaton::nom_output(int i) const
 {
     return name_at(outputs_, i, "nom_output");
 }

@@ -47,9 +47,9 @@ public:
     int nb_outputs() const { return static_cast<int>(outputs_.size()); }
     Bddexpressionwood* wood_associee() const { return wood_; }
 
-    std::string nom_state_var(int i) const;
-    std::string nom_input(int i) const;
-    std::string nom_output(int i) const;
+    const std::string& nom_state_var(int i) const;
+    const std::string& nom_input(int i) const;
+    const std::string& nom_output(int i) const;
 
     void change_assertion(const std::string& text);
     std::list<long> sort();

@@ -13,8 +13,8 @@ class gt_declaration_variables {
 public:
     gt_declaration_variables() = default;
     gt_declaration_variables(std::string typev, std::string nom) : typev_(std::move(typev)), nom_(std::move(nom)) {}
-    std::string typev() const { return typev_; }  // "bool" or "event"
-    std::string nom() const { return nom_; }
+    const std::string& typev() const { return typev_; }  // "bool" or "event"
+    const std::string& nom() const { return nom_; }
     friend bool operator==(const gt_declaration_variables&, const gt_declaration_variables&) = default;
 
 private:

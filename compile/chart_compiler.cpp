@@ -1,5 +1,6 @@
 #include "chart_compiler.h"
 
+#include "automaton_names.h"
 #include "bddpp.h"
 #include "chart_expression.h"
 #include "flat_graph.h"
@@ -38,9 +39,11 @@ bool blif_name(std::string_view s)
 
 bool generated_name(std::string_view s)
 {
-    if (s.starts_with("EXPORTED_"))
+    namespace names = automaton_names;
+    if (names::is_exported(s))
         return true;
-    return s.size() >= 2 && (s[0] == 'X' || s[0] == 'N' || s[0] == 'T') &&
+    const auto starts = [s](std::string_view prefix) { return s.starts_with(prefix); };
+    return s.size() >= 2 && (starts(names::step_prefix) || starts(names::next_step_prefix) || starts(names::transition_prefix)) &&
            std::all_of(s.begin() + 1, s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
@@ -113,9 +116,9 @@ private:
     void warning(const std::string& what) { result_.warnings.push_back(file_ + ": warning: " + what); }
 
     const tpen_etape& step(int s) const { return chart_.table_etapes[static_cast<std::size_t>(s)]; }
-    std::string x(int s) const { return "X" + step(s).nom; }
-    std::string n(int s) const { return "N" + step(s).nom; }
-    std::string t(int k) const { return "T" + std::to_string(chart_.table_transitions[static_cast<std::size_t>(k)].numero); }
+    std::string x(int s) const { return automaton_names::step_variable(step(s).nom); }
+    std::string n(int s) const { return automaton_names::next_step(step(s).nom); }
+    std::string t(int k) const { return automaton_names::transition(chart_.table_transitions[static_cast<std::size_t>(k)].numero); }
 
     std::string output_name(int o) const
     {
@@ -313,7 +316,7 @@ private:
         if (chart_.nbr_etapes() + chart_.nbr_outputs() != 0) {
             text += ".outputs";
             for (int s = 0; s < chart_.nbr_etapes(); ++s)
-                text += " EXPORTED_ZX" + step(s).nom;
+                text += " " + automaton_names::active_output(step(s).nom);
             for (const gt_declaration_variables& d : chart_.table_outputs)
                 text += " " + d.nom();
             text += "\n";
@@ -351,7 +354,7 @@ private:
         }
         text += "# exported activity: the steps active after the reaction\n";
         for (int s = 0; s < chart_.nbr_etapes(); ++s)
-            write_cover(text, "EXPORTED_ZX" + step(s).nom, {{{n(s), true}}});
+            write_cover(text, automaton_names::active_output(step(s).nom), {{{n(s), true}}});
         return text;
     }
 
@@ -443,7 +446,7 @@ private:
             rows.push_back({{variable, false}, signal_of(n.else_child, n.else_link)});
         else if (n.else_link == 1)
             rows.push_back({{variable, false}});
-        std::string name = "bdd@" + std::to_string(node_names_.size());
+        std::string name = automaton_names::node_signal(node_names_.size());
         node_names_.emplace(place, name);
         write_cover(nodes_, name, rows);
         return name;

@@ -31,6 +31,14 @@ signal_link::signal_link(const std::list<std::string>& names, IOsharemem_client*
 {
 }
 
+int signal_link::index_of(std::string_view name) const
+{
+    for (int i = nb_signals() - 1; i >= 0; --i)
+        if (names_[static_cast<std::size_t>(i)] == name)
+            return i;
+    return -1;
+}
+
 bool signal_link::connect(const std::string& host, int port, const std::string& name)
 {
     for (int i = 0; i < nb_signals(); ++i)
@@ -104,33 +112,20 @@ bool input_link_tq5::receive_from_block()
     return news == 1;
 }
 
-int input_link_tq5::last_index_of(const std::string& name) const
+bool input_link_tq5::input_is_connect(int i) const
 {
-    for (int i = nb_signals() - 1; i >= 0; --i)
-        if (names_[static_cast<std::size_t>(i)] == name)
-            return i;
-    return -1;
+    return shared_memory_ != nullptr || (i >= 0 && connected(i));
 }
 
-bool input_link_tq5::input_is_connect(const std::string& name) const
+int input_link_tq5::input_is_set(int i) const
 {
-    if (shared_memory_ != nullptr)
-        return true;
-    const int i = last_index_of(name);
-    return i >= 0 && connected(i);
-}
-
-int input_link_tq5::input_is_set(const std::string& name) const
-{
-    const int i = last_index_of(name);
     return i < 0 ? 0 : values_[static_cast<std::size_t>(i)];
 }
 
-void input_link_tq5::reset_input(const std::string& name)
+void input_link_tq5::reset_input(int i)
 {
-    for (int i = 0; i < nb_signals(); ++i)
-        if (names_[static_cast<std::size_t>(i)] == name)
-            values_[static_cast<std::size_t>(i)] = 0;
+    if (i >= 0)
+        values_[static_cast<std::size_t>(i)] = 0;
 }
 
 output_link_tq5::output_link_tq5(const std::list<std::string>& names, IOsharemem_client* shared_memory)

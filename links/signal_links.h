@@ -27,6 +27,9 @@ public:
     const std::string& host(int i) const { return hosts_[static_cast<std::size_t>(i)]; }
     int port(int i) const { return ports_[static_cast<std::size_t>(i)]; }
     bool connected(int i) const { return sockets_[static_cast<std::size_t>(i)] != nullptr; }
+    // The last signal called `name`, -1 when none is: looked up once, then
+    // signals are reached by index.
+    int index_of(std::string_view name) const;
 
     // Sets the endpoint of the first signal called `name`; false when none is.
     bool connect(const std::string& host, int port, const std::string& name);
@@ -54,13 +57,16 @@ public:
 
     // One poll of the inputs: true when a reaction is requested.
     bool receive();
-    bool input_is_connect(const std::string& name) const;
-    int input_is_set(const std::string& name) const;
-    void reset_input(const std::string& name);
+    // By signal index (see index_of); -1 is a signal the link lacks.
+    bool input_is_connect(int i) const;
+    int input_is_set(int i) const;
+    void reset_input(int i);
+    // By name: the last signal of that name.
+    bool input_is_connect(const std::string& name) const { return input_is_connect(index_of(name)); }
+    int input_is_set(const std::string& name) const { return input_is_set(index_of(name)); }
 
 private:
     bool receive_from_block();
-    int last_index_of(const std::string& name) const;
 
     std::vector<int> values_;
     std::array<char, 1000> buffer_{};
@@ -70,6 +76,9 @@ class output_link_tq5 : public signal_link {
 public:
     output_link_tq5(const std::list<std::string>& names, IOsharemem_client* shared_memory);
 
+    // Marks signal i on for the next emission.
+    void active_output(int i) { pending_[static_cast<std::size_t>(i)] = 1; }
+    // Marks every signal called `name`.
     void active_output(const std::string& name);
     // The changes since the last emission; the block's clock advances.
     void emit();

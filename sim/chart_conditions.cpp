@@ -1,5 +1,6 @@
 #include "chart_conditions.h"
 
+#include "automaton_names.h"
 #include "chart_expression.h"
 
 chart_conditions::chart_conditions(const tpen_fichier& chart) : manager_(std::make_unique<bddpp_manager>())
@@ -14,7 +15,7 @@ chart_conditions::chart_conditions(const tpen_fichier& chart) : manager_(std::ma
     for (int i = 0; i < chart.nbr_inputs(); ++i)
         input_variable_.push_back(variable(chart.nom_input(i)));
     for (const tpen_etape& e : chart.table_etapes)
-        step_variable_.push_back(variable("X" + e.nom));
+        step_variable_.push_back(variable(automaton_names::step_variable(e.nom)));
     const auto read = [this](const std::string& text, bool empty_is_true, const std::string& what,
                              const char* consequence) -> std::optional<bdd> {
         const chart_expression e = parse_chart_expression(*manager_, text, empty_is_true);
@@ -41,45 +42,44 @@ chart_conditions::chart_conditions(const tpen_fichier& chart) : manager_(std::ma
     }
 }
 
-std::vector<int> chart_conditions::literals(std::span<const int> inputs, std::span<const int> steps) const
+void chart_conditions::set_literals(std::span<const int> inputs, std::span<const int> steps)
 {
-    std::vector<int> values(static_cast<std::size_t>(manager_->variable_count()), 2);
+    literals_.assign(static_cast<std::size_t>(manager_->variable_count()), 2);
     for (std::size_t k = 0; k < input_variable_.size() && k < inputs.size(); ++k)
-        values[static_cast<std::size_t>(input_variable_[k])] = inputs[k];
+        literals_[static_cast<std::size_t>(input_variable_[k])] = inputs[k];
     for (std::size_t k = 0; k < step_variable_.size() && k < steps.size(); ++k)
-        values[static_cast<std::size_t>(step_variable_[k])] = steps[k];
-    return values;
+        literals_[static_cast<std::size_t>(step_variable_[k])] = steps[k];
 }
 
-bool chart_conditions::holds(const std::optional<bdd>& f, const std::vector<int>& literals) const
+bool chart_conditions::holds(const std::optional<bdd>& f) const
 {
-    return f && manager_->Bdd_eval_for_literal(*f, literals) == 1;
+    return f && manager_->Bdd_eval_for_literal(*f, literals_) == 1;
 }
 
-std::vector<bool> chart_conditions::firable(std::span<const int> inputs, std::span<const int> steps) const
+const std::vector<bool>& chart_conditions::firable(std::span<const int> inputs, std::span<const int> steps)
 {
-    const std::vector<int> values = literals(inputs, steps);
-    std::vector<bool> result;
+    set_literals(inputs, steps);
+    firable_.resize(receptivities_.size());
     for (std::size_t t = 0; t < receptivities_.size(); ++t) {
-        bool ready = holds(receptivities_[t], values);
+        bool ready = holds(receptivities_[t]);
         for (int s : upstream_[t])
             ready = ready && s >= 0 && static_cast<std::size_t>(s) < steps.size() && steps[static_cast<std::size_t>(s)] == 1;
-        result.push_back(ready);
+        firable_[t] = ready;
     }
-    return result;
+    return firable_;
 }
 
-std::vector<std::vector<bool>> chart_conditions::actions_on(std::span<const int> inputs, std::span<const int> before,
-                                                            std::span<const int> after) const
+const std::vector<std::vector<bool>>& chart_conditions::actions_on(std::span<const int> inputs,
+                                                                   std::span<const int> before, std::span<const int> after)
 {
-    const std::vector<int> values = literals(inputs, before);
-    std::vector<std::vector<bool>> result;
+    set_literals(inputs, before);
+    actions_on_.resize(conditions_.size());
     for (std::size_t s = 0; s < conditions_.size(); ++s) {
         const bool active = s < after.size() && after[s] == 1;
         const bool entered = active && s < before.size() && before[s] == 0;
-        result.emplace_back();
+        actions_on_[s].resize(conditions_[s].size());
         for (std::size_t a = 0; a < conditions_[s].size(); ++a)
-            result.back().push_back(active && (!pulse_[s][a] || entered) && holds(conditions_[s][a], values));
+            actions_on_[s][a] = active && (!pulse_[s][a] || entered) && holds(conditions_[s][a]);
     }
-    return result;
+    return actions_on_;
 }

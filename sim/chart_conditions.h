@@ -27,20 +27,23 @@ public:
     // Entries are 0, 1 or 2 (unknown): `inputs` one per chart input in
     // declaration order, `steps` one per chart step. Only a certain 1 counts.
 
+    // The answers below are kept in the object and rewritten by the next
+    // call, so that a reaction allocates nothing.
+
     // By transition: every upstream step active and the receptivity true.
-    std::vector<bool> firable(std::span<const int> inputs, std::span<const int> steps) const;
+    const std::vector<bool>& firable(std::span<const int> inputs, std::span<const int> steps);
 
     // By step, then action, after a reaction given `inputs` that took the
     // steps from `before` to `after`: the step active after it and the
     // condition true for its inputs and the steps before it (the compiled
     // automaton reads X<n> as it was when the reaction started); a P action
     // only when its step has just become active.
-    std::vector<std::vector<bool>> actions_on(std::span<const int> inputs, std::span<const int> before,
-                                              std::span<const int> after) const;
+    const std::vector<std::vector<bool>>& actions_on(std::span<const int> inputs, std::span<const int> before,
+                                                     std::span<const int> after);
 
 private:
-    std::vector<int> literals(std::span<const int> inputs, std::span<const int> steps) const;
-    bool holds(const std::optional<bdd>& f, const std::vector<int>& literals) const;
+    void set_literals(std::span<const int> inputs, std::span<const int> steps);
+    bool holds(const std::optional<bdd>& f) const;
 
     std::vector<std::set<int>> upstream_;           // by transition
     std::vector<std::vector<bool>> pulse_;          // by step, then action: a P action
@@ -49,4 +52,7 @@ private:
     std::vector<std::optional<bdd>> receptivities_;  // empty: refused
     std::vector<std::vector<std::optional<bdd>>> conditions_;
     std::vector<std::string> refusals_;
+    std::vector<int> literals_;  // by manager variable: the values being read
+    std::vector<bool> firable_;
+    std::vector<std::vector<bool>> actions_on_;
 };

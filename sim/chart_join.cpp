@@ -1,72 +1,102 @@
 #include "chart_join.h"
 
+#include "automaton_names.h"
+#include "name_hash.h"
+
 #include <string_view>
 #include <unordered_map>
 
 namespace {
 
-constexpr std::string_view active_prefix = "EXPORTED_ZX";
-constexpr std::string_view receptive_prefix = "EXPORTED_RE";
+namespace names = automaton_names;
 
-// Position of `name` among the automaton's inputs (the last one when several match), or -1.
-int input_position(const b_automaton& automaton, const std::string& name)
+// Names to positions; a name given twice means its last position.
+using name_index = std::unordered_map<std::string_view, int, tq5::name_hash, std::equal_to<>>;
+
+template <class Name> name_index index_of(int count, Name name)
 {
-    int found = -1;
-    for (int j = 0; j < automaton.nb_inputs(); ++j)
-        if (automaton.nom_input(j) == name)
-            found = j;
-    return found;
+    name_index index;
+    index.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        index[name(i)] = i;
+    return index;
+}
+
+int find(const name_index& index, std::string_view name)
+{
+    const auto found = index.find(name);
+    return found == index.end() ? -1 : found->second;
+}
+
+void join_inputs(const tpen_fichier* chart, const b_automaton& a, chart_join& j)
+{
+    if (chart == nullptr) {
+        for (int i = 0; i < a.nb_inputs(); ++i)
+            j.inputs.push_back({a.nom_input(i), false, i});
+        return;
+    }
+    const name_index automaton_inputs = index_of(a.nb_inputs(), [&](int i) -> std::string_view { return a.nom_input(i); });
+    for (int i = 0; i < chart->nbr_inputs(); ++i) {
+        const gt_declaration_variables& d = chart->table_inputs[static_cast<std::size_t>(i)];
+        j.inputs.push_back({d.nom(), d.typev() == "event", find(automaton_inputs, d.nom())});
+    }
+    const name_index chart_inputs = index_of(chart->nbr_inputs(), [&](int i) -> std::string_view {
+        return chart->table_inputs[static_cast<std::size_t>(i)].nom();
+    });
+    for (int i = 0; i < a.nb_inputs(); ++i)
+        if (find(chart_inputs, a.nom_input(i)) < 0)
+            j.held_at_zero.push_back(i);
+}
+
+// Names keep the first position given to them here, as a search from the front would.
+template <class Name> name_index first_index_of(int count, Name name)
+{
+    name_index index;
+    index.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        index.emplace(name(i), i);
+    return index;
+}
+
+void join_steps(const tpen_fichier* chart, const b_automaton& a, chart_join& j)
+{
+    std::unordered_map<std::string_view, joined_step, tq5::name_hash, std::equal_to<>> marks;
+    for (int i = 0; i < a.nb_outputs(); ++i) {
+        const std::string& name = a.nom_output(i);
+        if (const auto step = names::marked_step(name, names::active_prefix)) {
+            marks[*step].active = i;
+            if (chart == nullptr)
+                j.steps.push_back({std::string(*step)});
+        } else if (const auto r = names::marked_step(name, names::receptive_prefix)) {
+            marks[*r].receptive = i;
+        } else if (!names::is_exported(name)) {
+            j.shown_outputs.push_back(i);
+        }
+    }
+    if (chart != nullptr)
+        for (const tpen_etape& e : chart->table_etapes)
+            j.steps.push_back({e.nom});
+    const name_index latches = first_index_of(a.nb_state_vars(), [&](int k) { return names::latch_step(a.nom_state_var(k)); });
+    for (joined_step& step : j.steps) {
+        if (const auto found = marks.find(step.name); found != marks.end()) {
+            step.active = found->second.active;
+            step.receptive = found->second.receptive;
+        }
+        step.latch = find(latches, step.name);
+    }
+    const name_index steps = first_index_of(static_cast<int>(j.steps.size()),
+                                            [&](int s) -> std::string_view { return j.steps[static_cast<std::size_t>(s)].name; });
+    j.latch_step.reserve(static_cast<std::size_t>(a.nb_state_vars()));
+    for (int k = 0; k < a.nb_state_vars(); ++k)
+        j.latch_step.push_back(find(steps, names::latch_step(a.nom_state_var(k))));
 }
 
 }
 
-std::vector<chart_input> chart_inputs(const tpen_fichier& chart, const b_automaton& automaton)
+chart_join join_chart(const tpen_fichier* chart, const b_automaton& automaton)
 {
-    std::vector<chart_input> inputs;
-    for (int i = 0; i < chart.nbr_inputs(); ++i) {
-        const std::string name = chart.nom_input(i);
-        inputs.push_back({name, chart.type_input(i) == "event", input_position(automaton, name)});
-    }
-    return inputs;
-}
-
-std::vector<step_outputs> chart_step_outputs(const tpen_fichier& chart, const b_automaton& automaton)
-{
-    std::unordered_map<std::string, step_outputs> by_step;
-    for (int i = 0; i < automaton.nb_outputs(); ++i) {
-        const std::string name = automaton.nom_output(i);
-        if (name.starts_with(active_prefix))
-            by_step[name.substr(active_prefix.size())].active = i;
-        else if (name.starts_with(receptive_prefix))
-            by_step[name.substr(receptive_prefix.size())].receptive = i;
-    }
-    std::vector<step_outputs> marks;
-    marks.reserve(chart.table_etapes.size());
-    for (const tpen_etape& e : chart.table_etapes) {
-        const auto found = by_step.find(e.nom);
-        marks.push_back(found == by_step.end() ? step_outputs{} : found->second);
-        marks.back().latch = step_latch(automaton, e.nom);
-    }
-    return marks;
-}
-
-int step_latch(const b_automaton& automaton, const std::string& step)
-{
-    for (int k = 0; k < automaton.nb_state_vars(); ++k) {
-        const std::string name = automaton.nom_state_var(k);
-        if (name.size() == step.size() + 1 && name.compare(1, std::string::npos, step) == 0)
-            return k;
-    }
-    return -1;
-}
-
-std::vector<std::pair<std::string, int>> exported_steps(const b_automaton& automaton)
-{
-    std::vector<std::pair<std::string, int>> steps;
-    for (int i = 0; i < automaton.nb_outputs(); ++i) {
-        const std::string name = automaton.nom_output(i);
-        if (name.starts_with(active_prefix))
-            steps.emplace_back(name.substr(active_prefix.size()), i);
-    }
-    return steps;
+    chart_join j;
+    join_inputs(chart, automaton, j);
+    join_steps(chart, automaton, j);
+    return j;
 }

@@ -1,13 +1,14 @@
-// The joins between a chart and its automaton, made here once for the window
-// and the batch runner: which automaton input each chart input writes, and
-// which automaton outputs and which latch mark each chart step.
+// The joins between a chart and its automaton, made once at start-up for the
+// window and the batch runner: which automaton input each chart input
+// writes, which outputs and which latch mark each step, which step each
+// latch stands for. Names are matched through hash tables, so a join is
+// linear in the sizes of the two files.
 #pragma once
 
 #include "b_automaton.h"
 #include "tpen_fichier.h"
 
 #include <string>
-#include <utility>
 #include <vector>
 
 // A chart input with its place among the automaton's inputs (-1 when the
@@ -18,24 +19,31 @@ struct chart_input {
     int position;
 };
 
-// The chart's inputs in declaration order, each looked up once.
-std::vector<chart_input> chart_inputs(const tpen_fichier& chart, const b_automaton& automaton);
-
-// The automaton outputs that mark a step (-1: none): "EXPORTED_ZX<step>" is
-// 1 while the step is active, "EXPORTED_RE<step>" while it is receptive.
-struct step_outputs {
+// A step with the automaton signals that show it (-1: none): its
+// "EXPORTED_ZX" output is 1 while it is active, its "EXPORTED_RE" output
+// while it is receptive, and its latch is the one whose name without its
+// first character is the step's name.
+struct joined_step {
+    std::string name;
     int active = -1;
     int receptive = -1;
-    int latch = -1;  // the step's latch (see step_latch)
+    int latch = -1;
 };
 
-// For each step of the chart, in the chart's order, the outputs named after it.
-std::vector<step_outputs> chart_step_outputs(const tpen_fichier& chart, const b_automaton& automaton);
+struct chart_join {
+    // The chart's inputs in declaration order; without a chart, the automaton's, as levels.
+    std::vector<chart_input> inputs;
+    // Automaton inputs the chart does not declare: held at 0, since an
+    // equation reading an unknown input cannot be evaluated.
+    std::vector<int> held_at_zero;
+    // The chart's steps in order; without a chart, those the "EXPORTED_ZX"
+    // outputs name, in output order.
+    std::vector<joined_step> steps;
+    // By latch: the step it stands for, -1 for none.
+    std::vector<int> latch_step;
+    // The automaton outputs other than the EXPORTED_ ones, in output order.
+    std::vector<int> shown_outputs;
+};
 
-// The latch of step `step`: the one whose current-state name is one letter
-// followed by the step's name (X0 for step 0); -1 when there is none.
-int step_latch(const b_automaton& automaton, const std::string& step);
-
-// An automaton read without its chart: its steps are those its
-// "EXPORTED_ZX" outputs name, with those outputs, in output order.
-std::vector<std::pair<std::string, int>> exported_steps(const b_automaton& automaton);
+// `chart` may be null: an automaton read without its chart.
+chart_join join_chart(const tpen_fichier* chart, const b_automaton& automaton);

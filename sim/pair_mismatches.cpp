@@ -1,46 +1,34 @@
 #include "pair_mismatches.h"
 
-#include "chart_join.h"
+#include "automaton_names.h"
+#include "name_hash.h"
 
-#include <set>
+#include <unordered_set>
 
-namespace {
-
-std::set<std::string> chart_input_names(const tpen_fichier& chart)
-{
-    std::set<std::string> names;
-    for (int i = 0; i < chart.nbr_inputs(); ++i)
-        names.insert(chart.nom_input(i));
-    return names;
-}
-
-}
-
-std::vector<std::string> pair_mismatches(const tpen_fichier& chart, const b_automaton& automaton,
+std::vector<std::string> pair_mismatches(const tpen_fichier& chart, const b_automaton& automaton, const chart_join& join,
                                          std::string_view chart_file, std::string_view automaton_file)
 {
+    namespace names = automaton_names;
     const std::string gt(chart_file), blif(automaton_file);
     std::vector<std::string> lines;
-    std::set<std::string> steps;
+    for (const joined_step& step : join.steps)
+        if (step.active < 0)
+            lines.push_back("step " + step.name + " of " + gt + " has no output " + names::active_output(step.name) +
+                            " in " + blif + ": it is never shown active");
+    std::unordered_set<std::string_view, tq5::name_hash, std::equal_to<>> steps;
     for (const tpen_etape& e : chart.table_etapes)
         steps.insert(e.nom);
-    const std::vector<step_outputs> marks = chart_step_outputs(chart, automaton);
-    for (std::size_t i = 0; i < marks.size(); ++i)
-        if (marks[i].active < 0) {
-            const std::string& step = chart.table_etapes[i].nom;
-            lines.push_back("step " + step + " of " + gt + " has no output EXPORTED_ZX" + step + " in " + blif +
-                            ": it is never shown active");
-        }
-    for (const auto& [step, output] : exported_steps(automaton))
-        if (!steps.contains(step))
-            lines.push_back("output " + automaton.nom_output(output) + " of " + blif + " names no step of " + gt);
-    for (int i = 0; i < automaton.nb_state_vars(); ++i)
-        if (const std::string name = automaton.nom_state_var(i); !steps.contains(name.substr(1)))
-            lines.push_back("latch " + name + " of " + blif + " stands for no step of " + gt);
-    for (int position : inputs_missing_from_chart(chart, automaton))
+    for (int i = 0; i < automaton.nb_outputs(); ++i)
+        if (const auto step = names::marked_step(automaton.nom_output(i), names::active_prefix); step && !steps.contains(*step))
+            lines.push_back("output " + automaton.nom_output(i) + " of " + blif + " names no step of " + gt);
+    for (std::size_t k = 0; k < join.latch_step.size(); ++k)
+        if (join.latch_step[k] < 0)
+            lines.push_back("latch " + automaton.nom_state_var(static_cast<int>(k)) + " of " + blif +
+                            " stands for no step of " + gt);
+    for (int position : join.held_at_zero)
         lines.push_back("input " + automaton.nom_input(position) + " of " + blif + " is not an input of " + gt +
                         ": it is held at 0");
-    for (const chart_input& in : chart_inputs(chart, automaton))
+    for (const chart_input& in : join.inputs)
         if (in.position < 0)
             lines.push_back("input " + in.name + " of " + gt + " is not an input of " + blif + ": its ticks change nothing");
     return lines;
@@ -56,14 +44,4 @@ std::string mismatch_summary(const std::vector<std::string>& mismatches, std::st
     for (const std::string& line : mismatches)
         text += "  - " + line + "\n";
     return text + "were " + gt + " and " + blif + " made from the same chart? compile it again with tq5-compile";
-}
-
-std::vector<int> inputs_missing_from_chart(const tpen_fichier& chart, const b_automaton& automaton)
-{
-    const std::set<std::string> chart_inputs = chart_input_names(chart);
-    std::vector<int> missing;
-    for (int j = 0; j < automaton.nb_inputs(); ++j)
-        if (!chart_inputs.contains(automaton.nom_input(j)))
-            missing.push_back(j);
-    return missing;
 }

@@ -1,8 +1,11 @@
 #include "stable_reaction.h"
 
-settled react_until_stable(reaction& r, bool init, std::span<const reaction_input> inputs, int limit)
+void react_until_stable(reaction& r, bool init, std::span<const reaction_input> inputs, int limit, settled& result)
 {
-    settled result{reaction::evaluated, 0, false, {}, {}};
+    result.outcome = reaction::evaluated;
+    result.reactions = 0;
+    result.stable = false;
+    result.changing.clear();
     std::vector<int>& before = result.before;
     do {
         const bool first = result.reactions == 0;
@@ -13,7 +16,7 @@ settled react_until_stable(reaction& r, bool init, std::span<const reaction_inpu
         result.outcome = r.end();
         ++result.reactions;
         if (result.outcome != reaction::evaluated)
-            return result;
+            return;
         result.changing.clear();
         const std::span<const int> after = r.state();
         for (std::size_t i = 0; i < after.size(); ++i)
@@ -21,11 +24,4 @@ settled react_until_stable(reaction& r, bool init, std::span<const reaction_inpu
                 result.changing.push_back(static_cast<int>(i));
         result.stable = result.changing.empty();
     } while (!result.stable && result.reactions < limit);
-    return result;
-}
-
-std::string state_step_name(const b_automaton& automaton, int state_variable)
-{
-    const std::string name = automaton.nom_state_var(state_variable);
-    return name.starts_with('X') ? name.substr(1) : name;
 }

@@ -1,11 +1,10 @@
-// Reactions from one set of inputs until the situation is stable: the window's
-// "GO until stable" and tq5-run --stable both go through here.
+// Reactions from one set of inputs until the situation is stable: GO, the
+// window's "GO until stable" and tq5-run --stable all go through here.
 #pragma once
 
 #include "reaction.h"
 
 #include <span>
-#include <string>
 #include <vector>
 
 // An input written before each reaction. An event is presented to the first
@@ -17,18 +16,15 @@ struct reaction_input {
 };
 
 struct settled {
-    reaction::outcome outcome;  // of the last reaction performed
-    int reactions;              // reactions performed, the last included
-    bool stable;                // the last one left every state variable as it was
+    reaction::outcome outcome = reaction::evaluated;  // of the last reaction performed
+    int reactions = 0;                                 // reactions performed, the last included
+    bool stable = false;                               // the last one left every state variable as it was
     std::vector<int> changing;  // the state variables it changed, when not stable
     std::vector<int> before;    // the state variables' entries before it
 };
 
 // Performs reactions until one leaves the state unchanged, at most `limit`
 // of them (at least one); stops at once on a refused or failed reaction.
-// `init` makes the first one an initialisation.
-settled react_until_stable(reaction& r, bool init, std::span<const reaction_input> inputs, int limit);
-
-// The name of the step a state variable stands for: its name without the
-// leading "X" the compiler gives it.
-std::string state_step_name(const b_automaton& automaton, int state_variable);
+// `init` makes the first one an initialisation. `result` is rewritten in
+// place, so that its vectors are allocated once for a whole run.
+void react_until_stable(reaction& r, bool init, std::span<const reaction_input> inputs, int limit, settled& result);

@@ -42,7 +42,7 @@ TEST(chart_conditions, firable_needs_every_upstream_step_and_a_certain_receptivi
 {
     const auto c = chart();
     ASSERT_NE(c, nullptr);
-    const chart_conditions conditions(*c);
+    chart_conditions conditions(*c);
     ASSERT_EQ(conditions.refusals().size(), 1u);
     EXPECT_NE(conditions.refusals()[0].find("transition 2: receptivity \"q\" refused"), std::string::npos)
         << conditions.refusals()[0];
@@ -67,7 +67,7 @@ TEST(chart_conditions, actions_are_on_after_the_reaction_p_only_when_the_step_wa
 {
     const auto c = chart();
     ASSERT_NE(c, nullptr);
-    const chart_conditions conditions(*c);
+    chart_conditions conditions(*c);
     using on = std::vector<std::vector<bool>>;
     const struct {
         std::vector<int> inputs, before, after;

@@ -1,0 +1,72 @@
+#include "simulation.h"
+
+#include "automaton_names.h"
+
+simulation::simulation(b_automaton& automaton, const tpen_fichier* chart)
+    : automaton_(automaton), chart_(chart), join_(join_chart(chart, automaton)), inputs_(join_.inputs.size(), 0)
+{
+    for (const chart_input& in : join_.inputs)
+        presented_.push_back({in.position, 0, in.event});
+    for (int position : join_.held_at_zero)
+        presented_.push_back({position, 0, false});
+}
+
+void simulation::prepare()
+{
+    if (!engine_)
+        engine_.emplace(automaton_);
+}
+
+const settled& simulation::go(bool init, int limit)
+{
+    prepare();
+    for (std::size_t k = 0; k < inputs_.size(); ++k)
+        presented_[k].value = inputs_[k];
+    react_until_stable(*engine_, init, presented_, limit, settled_);
+    given_.assign(inputs_.begin(), inputs_.end());
+    for (std::size_t k = 0; k < inputs_.size(); ++k)
+        if (join_.inputs[k].event) {
+            inputs_[k] = 0;
+            if (settled_.reactions > 1)
+                given_[k] = 0;
+        }
+    return settled_;
+}
+
+std::string_view simulation::latch_step_name(int k) const
+{
+    const int step = join_.latch_step[static_cast<std::size_t>(k)];
+    return step >= 0 ? std::string_view(join_.steps[static_cast<std::size_t>(step)].name)
+                     : automaton_names::latch_step(automaton_.nom_state_var(k));
+}
+
+chart_conditions& simulation::conditions()
+{
+    if (!conditions_)
+        conditions_ = std::make_unique<chart_conditions>(*chart_);
+    return *conditions_;
+}
+
+// Each step's activity from the latches standing for it; unknown (2) for a
+// step none stands for.
+void simulation::step_values(std::span<const int> state, std::vector<int>& steps) const
+{
+    steps.assign(join_.steps.size(), 2);
+    for (std::size_t v = 0; v < state.size() && v < join_.latch_step.size(); ++v)
+        if (join_.latch_step[v] >= 0)
+            steps[static_cast<std::size_t>(join_.latch_step[v])] = state[v];
+}
+
+const std::vector<bool>& simulation::firable()
+{
+    prepare();
+    step_values(engine_->state(), steps_after_);
+    return conditions().firable(inputs_, steps_after_);
+}
+
+const std::vector<std::vector<bool>>& simulation::actions_on()
+{
+    step_values(settled_.before, steps_before_);
+    step_values(engine_->state(), steps_after_);
+    return conditions().actions_on(given_, steps_before_, steps_after_);
+}
