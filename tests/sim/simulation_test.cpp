@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <fstream>
+#include <new>
 
 namespace {
 
@@ -179,4 +182,51 @@ TEST(simulation, go_until_stable_stops_at_its_limit_and_names_the_steps_that_kee
     EXPECT_EQ(sim.latch_step_name(s.changing[1]), "1");
     sim.set_input(0, 0);
     EXPECT_TRUE(go(sim, false, sim.stable_limit()).stable);
+}
+
+namespace {
+
+std::atomic<long> allocations{0};
+
+}
+
+void* operator new(std::size_t size)
+{
+    ++allocations;
+    if (void* p = std::malloc(size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+// Reactions, with the window's colours, allocate nothing once the first
+// ones have sized the buffers.
+TEST(simulation, reactions_allocate_nothing)
+{
+    pair_files f;
+    ASSERT_NE(f.chart, nullptr);
+    simulation sim(*f.automaton.automaton(), f.chart.get());
+    const auto run = [&sim](int reactions) {
+        for (int r = 0; r < reactions; ++r) {
+            sim.set_input(0, r % 2);
+            sim.set_input(1, r % 3 == 0);
+            sim.go(r % 7 == 0, r % 5 == 0 ? sim.stable_limit() : 1);
+            sim.firable();
+            sim.actions_on();
+        }
+    };
+    go(sim, true);
+    run(20);
+    const long before = allocations;
+    run(200);
+    EXPECT_EQ(allocations - before, 0);
 }
