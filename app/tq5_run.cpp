@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -133,18 +134,23 @@ public:
             std::exit(1);
         }
         // The dump declares outputs before steps; the trace shows steps first.
-        outputs_.clear();
-        bool first = true;
-        for (int output : j.shown_outputs)
-            list(sim_.output_on(output), automaton_.nom_output(output), first, outputs_);
         line_.clear();
         append_number(line_, number);
         line_ += '\t';
-        first = true;
-        for (std::size_t s = 0; s < j.steps.size(); ++s)
-            list(sim_.step_active(s), j.steps[s].name, first, line_);
+        const char* blank = "";
+        for (int s : sim_.active_steps())
+            line_.append(std::exchange(blank, " ")).append(j.steps[static_cast<std::size_t>(s)].name);
         line_ += '\t';
-        line_ += outputs_;
+        blank = "";
+        for (int output : j.shown_outputs)
+            if (sim_.output_on(output))
+                line_.append(std::exchange(blank, " ")).append(automaton_.nom_output(output));
+        if (vcd_) {
+            for (int output : j.shown_outputs)
+                values_.push_back(sim_.output_on(output));
+            for (std::size_t s = 0; s < j.steps.size(); ++s)
+                values_.push_back(sim_.step_active(s));
+        }
         if (settle.outcome == reaction::refused)
             line_ += "\tassertion violated";
         else if (stable_ && settle.stable)
@@ -204,19 +210,6 @@ public:
     }
 
 private:
-    // Appends `name` to a blank-separated list when `on`; the list is in `text` from `first` on.
-    void list(bool on, const std::string& name, bool& first, std::string& text)
-    {
-        if (vcd_)
-            values_.push_back(on);
-        if (!on)
-            return;
-        if (!first)
-            text += ' ';
-        text += name;
-        first = false;
-    }
-
     // A dump that could not be opened, or lost a write, is useless past that point: stop at once.
     void check_vcd(long reaction)
     {
@@ -236,7 +229,7 @@ private:
     int limit_;  // reactions per line
     bool stable_;
     std::vector<int> values_;  // this reaction's inputs, steps and outputs, in the dump's order
-    std::string line_, outputs_;
+    std::string line_;
     std::unique_ptr<vcd_writer> vcd_;
     long last_ = 0;
 };

@@ -139,7 +139,6 @@ int b_automaton::evaluation_etat_suivant(const int* current, int report, int* ne
     std::cerr << "APPEL methode evaluation_etat_suivant() \n";
     bddpp_manager* m = wood_->manager();
     const std::size_t n = static_cast<std::size_t>(m->variable_count());
-    std::copy(current, current + n, next);
     const std::span<const int> vector(next, n);
     const std::vector<long>& order = wood_->earliest_order();
     if (order.empty()) {
@@ -149,6 +148,7 @@ int b_automaton::evaluation_etat_suivant(const int* current, int report, int* ne
     }
     if (!program_)
         program_ = std::make_unique<equation_program>(*wood_, order);
+    // The program fills `next` itself, or leaves it for the full walk.
     if (program_->evaluate(std::span<const int>(current, n), std::span<int>(next, n))) {
         latch(next);
         return 1;

@@ -24,6 +24,12 @@ equation_program::equation_program(const Bddexpressionwood& wood, const std::vec
         else
             producer_[static_cast<std::size_t>(target)] = equations_.size() - 1;
     }
+    for (std::size_t p = 0; p < variables; ++p)
+        if (producer_[p] != SIZE_MAX && (runs_.empty() || runs_.back().second != p))
+            runs_.emplace_back(p, p + 1);
+        else if (producer_[p] != SIZE_MAX)
+            ++runs_.back().second;
+    image_.assign(variables, 0);
     nodes_ = graphs.nodes();
     for (const node& n : nodes_)
         if (n.position >= 0 && static_cast<std::size_t>(n.position) >= variables)
@@ -89,14 +95,27 @@ void equation_program::note_changes(std::span<const int> current)
     }
 }
 
+// `next` is `current` where no equation writes, and each equation's last
+// value where one does: the equations walked again below overwrite theirs.
+void equation_program::start_next(std::span<const int> current, std::span<int> next) const
+{
+    std::size_t from = 0;
+    for (const auto& [begin, end] : runs_) {
+        std::copy(current.begin() + static_cast<std::ptrdiff_t>(from), current.begin() + static_cast<std::ptrdiff_t>(begin),
+                  next.begin() + static_cast<std::ptrdiff_t>(from));
+        std::copy(image_.begin() + static_cast<std::ptrdiff_t>(begin), image_.begin() + static_cast<std::ptrdiff_t>(end),
+                  next.begin() + static_cast<std::ptrdiff_t>(begin));
+        from = end;
+    }
+    std::copy(current.begin() + static_cast<std::ptrdiff_t>(from), current.end(), next.begin() + static_cast<std::ptrdiff_t>(from));
+}
+
 bool equation_program::evaluate(std::span<const int> current, std::span<int> next)
 {
     if (!usable_ || current.size() != producer_.size() || next.size() != current.size())
         return false;
     note_changes(current);
-    for (std::size_t rank = 0; rank < targets_.size(); ++rank)
-        if (targets_[rank] >= 0)
-            next[static_cast<std::size_t>(targets_[rank])] = values_[rank];
+    start_next(current, next);
     // Marking only ever adds later ranks, so one pass in rank order sees them all.
     for (std::size_t word = 0; word < stale_.size(); ++word)
         while (stale_[word] != 0) {
@@ -111,6 +130,7 @@ bool equation_program::evaluate(std::span<const int> current, std::span<int> nex
                 continue;
             values_[rank] = value;
             if (const long target = targets_[rank]; target >= 0) {
+                image_[static_cast<std::size_t>(target)] = value;
                 next[static_cast<std::size_t>(target)] = value;
                 mark_readers(static_cast<std::size_t>(target), rank + 1);
             }

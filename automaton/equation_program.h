@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 class equation_program {
@@ -21,8 +22,8 @@ public:
 
     bool usable() const { return usable_; }
 
-    // `next` starts as a copy of `current`; each equation in order writes its
-    // value at its variable, and reads what the earlier ones wrote. False when
+    // `next` is `current` where no equation writes; each equation in order
+    // writes its value at its variable, and reads what the earlier ones wrote. False when
     // an equation's value is unknown (2): nothing is remembered then, and the
     // caller's full walk says which equation it was.
     bool evaluate(std::span<const int> current, std::span<int> next);
@@ -41,6 +42,7 @@ private:
     int value_of(std::size_t rank, std::span<const int> current, std::span<const int> next);
     void mark_readers(std::size_t position, std::size_t from_rank);
     void note_changes(std::span<const int> current);
+    void start_next(std::span<const int> current, std::span<int> next) const;
     void forget();
 
     bool usable_ = true;
@@ -49,6 +51,8 @@ private:
     std::vector<long> targets_;            // each equation's variable position; -1: none
     std::vector<std::size_t> producer_;    // rank of the equation writing each position; SIZE_MAX: none
     std::vector<int> values_;              // each equation's value at its last walk
+    std::vector<int> image_;               // the same by the position it writes, copied out in runs
+    std::vector<std::pair<std::size_t, std::size_t>> runs_;  // [begin, end) of positions some equation writes
     std::vector<std::uint64_t> stale_;     // equations to walk again, one bit per rank
     std::vector<int> seen_;                // `current` at the last evaluation
     std::vector<std::size_t> readers_at_;  // readers_ of position p: [readers_at_[p], readers_at_[p + 1])

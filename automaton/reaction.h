@@ -39,6 +39,8 @@ public:
     {
         return k >= 0 && k < automaton_.nb_state_vars() && current_[static_cast<std::size_t>(k)] == 1;
     }
+    // Where automaton output i lies in current(); -1 for no output.
+    int output_entry(int i) const { return i >= 0 && i < automaton_.nb_outputs() ? outputs_at_ + i : -1; }
     // Whether automaton output i is active: its entry is exactly 1.
     bool output_active(int i) const
     {

@@ -13,8 +13,30 @@ simulation::simulation(b_automaton& automaton, const tpen_fichier* chart)
 
 void simulation::prepare()
 {
-    if (!engine_)
-        engine_.emplace(automaton_);
+    if (engine_)
+        return;
+    engine_.emplace(automaton_);
+    for (const joined_step& step : join_.steps)
+        active_entry_.push_back(engine_->output_entry(step.active));
+}
+
+// A trace of thousands of steps reads them all at every reaction: one
+// look at the vector each.
+const std::vector<int>& simulation::active_steps()
+{
+    prepare();
+    active_.clear();
+    if (engine_->initial_situation()) {
+        for (std::size_t s = 0; s < join_.steps.size(); ++s)
+            if (step_active(s))
+                active_.push_back(static_cast<int>(s));
+        return active_;
+    }
+    const int* vector = engine_->current();
+    for (std::size_t s = 0; s < active_entry_.size(); ++s)
+        if (active_entry_[s] >= 0 && vector[active_entry_[s]] == 1)
+            active_.push_back(static_cast<int>(s));
+    return active_;
 }
 
 const settled& simulation::go(bool init, int limit)

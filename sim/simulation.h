@@ -49,6 +49,8 @@ public:
         const joined_step& step = join_.steps[s];
         return engine().initial_situation() ? engine().latch_active(step.latch) : engine().output_active(step.active);
     }
+    // The steps active, in join().steps order; rewritten by the next call.
+    const std::vector<int>& active_steps();
     bool step_receptive(std::size_t s) const { return engine().output_active(join_.steps[s].receptive); }
     bool output_on(int i) const { return engine().output_active(i); }
     // The step latch k stands for, by name: the chart's step, or the latch's
@@ -79,4 +81,6 @@ private:
     std::vector<int> given_;  // the inputs the last reaction was given
     settled settled_;
     std::vector<int> steps_before_, steps_after_;
+    std::vector<int> active_entry_;  // by step: where its EXPORTED_ZX output lies in the vector, -1: none
+    std::vector<int> active_;
 };

@@ -1,5 +1,23 @@
 #include "stable_reaction.h"
 
+#include <algorithm>
+
+// A reaction changes few of many latches: blocks that compare equal are passed at once.
+static void note_changes(std::span<const int> before, std::span<const int> after, std::vector<int>& changing)
+{
+    changing.clear();
+    constexpr std::size_t block = 64;
+    for (std::size_t b = 0; b < after.size(); b += block) {
+        const std::size_t end = std::min(b + block, after.size());
+        if (std::equal(after.begin() + static_cast<std::ptrdiff_t>(b), after.begin() + static_cast<std::ptrdiff_t>(end),
+                       before.begin() + static_cast<std::ptrdiff_t>(b)))
+            continue;
+        for (std::size_t i = b; i < end; ++i)
+            if (after[i] != before[i])
+                changing.push_back(static_cast<int>(i));
+    }
+}
+
 void react_until_stable(reaction& r, bool init, std::span<const reaction_input> inputs, int limit, settled& result)
 {
     result.outcome = reaction::evaluated;
@@ -17,11 +35,7 @@ void react_until_stable(reaction& r, bool init, std::span<const reaction_input> 
         ++result.reactions;
         if (result.outcome != reaction::evaluated)
             return;
-        result.changing.clear();
-        const std::span<const int> after = r.state();
-        for (std::size_t i = 0; i < after.size(); ++i)
-            if (after[i] != before[i])
-                result.changing.push_back(static_cast<int>(i));
+        note_changes(before, r.state(), result.changing);
         result.stable = result.changing.empty();
     } while (!result.stable && result.reactions < limit);
 }
