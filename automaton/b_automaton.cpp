@@ -2,19 +2,27 @@
 
 #include "message_sink.h"
 
-#include <cstdlib>
 #include <iostream>
 #include <sstream>
 #include <span>
+
+std::unique_ptr<b_autom_dec> b_autom_dec::make(const std::list<std::string>& states,
+                                               const std::list<std::string>& nexts,
+                                               const std::set<std::string>& inputs,
+                                               const std::set<std::string>& outputs,
+                                               const std::set<std::string>& locals)
+{
+    if (states.size() != nexts.size()) {
+        std::cerr << "Parameters error in b_autom_dec::b_autom_dec(sets)\n";
+        return nullptr;
+    }
+    return std::unique_ptr<b_autom_dec>(new b_autom_dec(states, nexts, inputs, outputs, locals));
+}
 
 b_autom_dec::b_autom_dec(const std::list<std::string>& states, const std::list<std::string>& nexts,
                          const std::set<std::string>& inputs, const std::set<std::string>& outputs,
                          const std::set<std::string>& locals)
 {
-    if (states.size() != nexts.size()) {
-        std::cerr << "Parameters error in b_autom_dec::b_autom_dec(sets)\n";
-        std::exit(1);
-    }
     manager_ = std::make_unique<bddpp_manager>();
     wood_ = std::make_unique<Bddexpressionwood>(manager_.get());
     const std::pair<std::vector<std::string>*, std::vector<std::string>> groups[] = {

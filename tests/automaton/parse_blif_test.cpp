@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <ctime>
 #include <iterator>
 #include <sstream>
@@ -35,13 +34,16 @@ std::string with_file(std::string text, const std::string& path)
     return text;
 }
 
-// `text` as a death test's regular expression that matches it exactly.
-std::string regex_quoted(const std::string& text)
+// Reads `text`, which the reader must refuse; returns what standard error received.
+std::string refused(const std::string& text)
 {
-    std::string quoted;
-    for (char ch : text)
-        quoted += std::string(std::strchr("()[].*+?^$|\\{}", ch) && ch ? "\\" : "") + ch;
-    return quoted;
+    tq5::scoped_message_sink boxes_elsewhere([](tq5::message_kind, std::string_view) {});
+    testing::internal::CaptureStderr();
+    blif_read r(blif_file(text));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(r.error(), blif_error::refused) << text;
+    EXPECT_EQ(r.automaton(), nullptr) << text;
+    return err;
 }
 
 // The function of the equation that defines `name`, as a sum of products.
@@ -87,13 +89,24 @@ TEST(blif_covers, standard_on_and_off_set_semantics)
         EXPECT_EQ(equation_of(head + c.rows + ".end\n", "y"), c.function) << c.rows;
 }
 
-TEST(blif_covers, malformed_covers_end_the_program)
+TEST(blif_covers, malformed_covers_are_refused)
 {
     const std::string head = ".model m\n.inputs a b\n.outputs y\n";
-    for (const char* rows : {".names a b y\n1101\n", ".names a b y\n1- 1\n-1 0\n", ".names a b y\n0- 0\n11 1\n"})
-        EXPECT_EXIT(blif_read(blif_file(head + rows + ".end\n")), testing::ExitedWithCode(1),
-                    "error in blif definition about \"y\" variable\n")
-            << rows;
+    const std::string mixed = "rows with output 1 and rows with output 0";
+    const struct {
+        const char* rows;
+        std::string why;
+    } cases[] = {
+        {".names a b y\n1101\n", "a row holds more values than the cover has names"},
+        {".names a b y\n1- 1\n-1 0\n", mixed},
+        {".names a b y\n0- 0\n11 1\n", mixed},
+    };
+    for (const auto& c : cases) {
+        const std::string text = head + c.rows + ".end\n";
+        EXPECT_TRUE(refused(text).ends_with("error in blif definition about \"y\" variable\n" + blif_file(text)
+                                            + ":4: cover of \"y\": " + c.why + "\n"))
+            << c.rows;
+    }
 }
 
 TEST(blif_reader, trace_lines_in_recognition_order)
@@ -266,7 +279,7 @@ TEST(blif_reader, binary_garbage_is_a_syntax_error)
     }
 }
 
-TEST(blif_reader, first_pass_conflicts_end_the_program)
+TEST(blif_reader, first_pass_conflicts_refuse_the_file)
 {
     // Each message is followed by the line "FILE:<line>: ...", FILE the file's name.
     const std::string not_identifier = "a name holds a character other than a letter, a digit, \"_\" or \"@\"";
@@ -304,14 +317,7 @@ TEST(blif_reader, first_pass_conflicts_end_the_program)
          "PARSING ERROR: " + not_identifier + " !\n --> Found Signal: \"$x\"\nFILE:6: signal \"$x\": " + not_identifier + "\n"},
     };
     for (const auto& c : cases)
-        EXPECT_EXIT(
-            {
-                tq5::scoped_message_sink boxes_elsewhere([](tq5::message_kind, std::string_view) {});
-                blif_read(blif_file(c.text));
-            },
-            testing::ExitedWithCode(1),
-            "^preparsing file \\.\\.\\.\n" + regex_quoted(with_file(c.message, blif_file(c.text))) + "$")
-            << c.text;
+        EXPECT_EQ(refused(c.text), "preparsing file ...\n" + with_file(c.message, blif_file(c.text))) << c.text;
 }
 
 // Random automata: the reader's reactions against a direct interpreter of the
@@ -546,15 +552,9 @@ TEST(blif_reader, covers_that_would_compute_the_wrong_thing_are_refused)
          "no cover defines the next state of a latch !\n --> Found Signal: \"n\"\n"
          "FILE:4: signal \"n\": no cover defines the next state of a latch"},
     };
-    for (const auto& c : cases) {
-        EXPECT_EXIT(
-            {
-                tq5::scoped_message_sink boxes_elsewhere([](tq5::message_kind, std::string_view) {});
-                blif_read(blif_file(c.text));
-            },
-            testing::ExitedWithCode(1), "\nPARSING ERROR: " + regex_quoted(with_file(c.message, blif_file(c.text))) + "\n$")
+    for (const auto& c : cases)
+        EXPECT_TRUE(refused(c.text).ends_with("\nPARSING ERROR: " + with_file(c.message, blif_file(c.text)) + "\n"))
             << c.text;
-    }
 }
 
 TEST(blif_reader, random_automata_react_as_their_covers)
@@ -582,20 +582,60 @@ TEST(blif_reader, examples_react_as_their_covers)
     }
 }
 
-TEST(blif_reader, log_is_complete_when_a_cover_ends_the_program)
+// The reading stops where the file is refused: the log ends with the line of the refused cover.
+TEST(blif_reader, log_ends_where_a_cover_is_refused)
 {
     const std::string path = blif_file(".model m\n.inputs a b\n.outputs y\n.names a b y\n1- 1\n-1 0\n.end\n");
-    const std::string log_path = path + ".log";
-    EXPECT_EXIT(
-        {
-            std::ofstream log(log_path);
-            read_blif(path, log);
-        },
-        testing::ExitedWithCode(1), "error in blif definition about \"y\" variable");
-    std::ifstream written(log_path);
-    const std::string log((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(log.rfind("6 --> m\n", 0), 0u);
-    EXPECT_TRUE(log.ends_with("16 --> produit\n15,2 --> OR produit\n10 --> def equation bool\n")) << log;
+    tq5::scoped_message_sink boxes_elsewhere([](tq5::message_kind, std::string_view) {});
+    testing::internal::CaptureStderr();
+    std::ostringstream log;
+    EXPECT_EQ(read_blif(path, log).error, blif_error::refused);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("error in blif definition about \"y\" variable"),
+              std::string::npos);
+    EXPECT_EQ(log.str().rfind("6 --> m\n", 0), 0u);
+    EXPECT_TRUE(log.str().ends_with("16 --> produit\n15,2 --> OR produit\n10 --> def equation bool\n")) << log.str();
+}
+
+// Every failure comes back to the caller, which can read the next file as
+// if it were the first.
+TEST(blif_reader, failures_are_returned_to_the_caller)
+{
+    const std::string good = ".model m\n.inputs a\n.outputs y\n.latch n s 1\n.names a s y\n11 1\n.names a n\n1 1\n.end\n";
+    const struct {
+        std::string text;
+        blif_error error;
+        std::string err_end;  // how standard error ends, FILE the file's name
+    } cases[] = {
+        {"", blif_error::syntax, "FILE:1: syntax error, unexpected $end, expecting TOKEN_model\n"},
+        {".model m\n.inputs a\n.outputs y\n.names a y\n1 1\n", blif_error::syntax,
+         "FILE:5: syntax error, unexpected $end, expecting TOKEN_latch or TOKEN_names or TOKEN_end\n"},
+        {".model m\n.inputs a\n.outputs a\n.end\n", blif_error::refused,
+         "FILE:2: signal \"a\": sets of inputs and outputs are not exclusive\n"},
+        // The file ends between a latch's next and current names.
+        {".model m\n.inputs a\n.latch n", blif_error::refused, "Parameters error in b_autom_dec::b_autom_dec(sets)\n"},
+        {".model m\n.inputs a\n.outputs y\n.names a y\n1 0\n0 1\n.end\n", blif_error::refused,
+         "FILE:4: cover of \"y\": rows with output 1 and rows with output 0\n"},
+        {".model m\n.inputs a\n.outputs y\n.names a y\n1 1\n.names a y\n1 1\n.end\n", blif_error::refused,
+         "FILE:6: signal \"y\": two covers define the same signal\n"},
+        {".model m\n.inputs a\n.latch n s 0\n.end\n", blif_error::refused,
+         "FILE:3: signal \"n\": no cover defines the next state of a latch\n"},
+    };
+    tq5::scoped_message_sink boxes_elsewhere([](tq5::message_kind, std::string_view) {});
+    for (const auto& c : cases) {
+        testing::internal::CaptureStderr();
+        blif_read bad(blif_file(c.text));
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(bad.error(), c.error) << c.text;
+        EXPECT_EQ(bad.automaton(), nullptr) << c.text;
+        EXPECT_TRUE(err.ends_with(with_file(c.err_end, blif_file(c.text)))) << c.text << err;
+
+        testing::internal::CaptureStderr();
+        blif_read next(blif_file(good, "_next"));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "preparsing file ...\nparsing terminated ...\n") << c.text;
+        EXPECT_EQ(next.error(), blif_error::none) << c.text;
+        ASSERT_NE(next.automaton(), nullptr) << c.text;
+        EXPECT_EQ(next.automaton()->nom_state_var(0), "s");
+    }
 }
 
 TEST(blif_reader, first_pass_reports_every_read_after_end)
