@@ -42,12 +42,12 @@ void b_autom_dec::add_equation(const std::string& name, const bdd& variable, con
     equations_.push_back(std::make_unique<Bddexpression>(name, wood_.get(), variable, function));
 }
 
-b_automaton::b_automaton(b_autom_dec* d, const int* initial_values, const bdd& assertion, const bdd& other)
+b_automaton::b_automaton(b_autom_dec* d, const int* initial_values, const bdd& assertion)
     : states_(d->state_names), nexts_(d->next_names), inputs_(d->input_names), outputs_(d->output_names),
       locals_(d->local_names), wood_(d->wood_associee()),
-      initial_(initial_values, initial_values + d->state_names.size()), assertion_(assertion), other_(other)
+      initial_(initial_values, initial_values + d->state_names.size()), assertion_(assertion)
 {
-    // keep_outputs_registers_equations: next-state and output equations get type 1.
+    // Next-state and output equations show type 1 in the forest dumps.
     bddpp_manager* m = d->manager_associe();
     for (const std::vector<std::string>* group : {&nexts_, &outputs_})
         for (const std::string& name : *group) {
@@ -57,26 +57,27 @@ b_automaton::b_automaton(b_autom_dec* d, const int* initial_values, const bdd& a
         }
 }
 
-static std::string name_at(const std::vector<std::string>& names, int i, const char* query)
+static const std::string& name_at(const std::vector<std::string>& names, int i, const char* query)
 {
+    static const std::string unknown = "?";
     if (i < 0 || static_cast<std::size_t>(i) >= names.size()) {
         std::cerr << "dans b_automaton::" << query << "() : indice hors limite !\n";
-        return "?";
+        return unknown;
     }
     return names[static_cast<std::size_t>(i)];
 }
 
-std::string b_automaton::nom_state_var(int i) const
+const std::string& b_automaton::nom_state_var(int i) const
 {
     return name_at(states_, i, "nom_state_var");
 }
 
-std::string b_automaton::nom_input(int i) const
+const std::string& b_automaton::nom_input(int i) const
 {
     return name_at(inputs_, i, "nom_input");
 }
 
-std::string b_automaton::nom_output(int i) const
+const std::string& b_automaton::nom_output(int i) const
 {
     return name_at(outputs_, i, "nom_output");
 }

@@ -47,16 +47,17 @@ private:
 class b_automaton {
 public:
     // Takes ns initial values from `initial_values` (ns = number of latches).
-    b_automaton(b_autom_dec* declaration, const int* initial_values, const bdd& assertion, const bdd& other);
+    b_automaton(b_autom_dec* declaration, const int* initial_values, const bdd& assertion);
 
     int nb_state_vars() const { return static_cast<int>(states_.size()); }
     int nb_inputs() const { return static_cast<int>(inputs_.size()); }
     int nb_outputs() const { return static_cast<int>(outputs_.size()); }
     Bddexpressionwood* wood_associee() const { return wood_; }
 
-    std::string nom_state_var(int i) const;
-    std::string nom_input(int i) const;
-    std::string nom_output(int i) const;
+    // "?" for an index out of range, said on standard error.
+    const std::string& nom_state_var(int i) const;
+    const std::string& nom_input(int i) const;
+    const std::string& nom_output(int i) const;
 
     void change_assertion(const std::string& text);
     std::list<long> sort();
@@ -78,7 +79,6 @@ private:
     Bddexpressionwood* wood_;
     std::vector<int> initial_;
     bdd assertion_;
-    bdd other_;
     // Built from the equation order at the first evaluation after a sort.
     std::unique_ptr<equation_program> program_;
 };

@@ -334,7 +334,7 @@ bool class_blif_parser::finish()
         ++k;
     }
     bddpp_manager* m = declaration_->manager_associe();
-    automaton_ = std::make_unique<b_automaton>(declaration_.get(), initial_values_.data(), m->Bdd_one(), m->Bdd_zero());
+    automaton_ = std::make_unique<b_automaton>(declaration_.get(), initial_values_.data(), m->Bdd_one());
     automaton_->adopt(std::move(declaration_));
     std::cerr << "parsing terminated ...\n";
     return true;
