@@ -1,12 +1,12 @@
 #include "parse_blif.h"
 
+#include "blif_names.h"
 #include "input_file.h"
 #include "message_sink.h"
 #include "parse_blif.tab.h"
 #include "trace_line.h"
 
 #include <algorithm>
-#include <cctype>
 #include <iostream>
 #include <unordered_map>
 
@@ -72,9 +72,7 @@ void check_name(std::string_view w, first_pass_names& n)
 {
     while (!w.empty() && w.back() == '\\')
         w.remove_suffix(1);
-    const auto start = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '@'; };
-    const auto rest = [&](char c) { return start(c) || (c >= '0' && c <= '9'); };
-    if (w.empty() || w[0] == '.' || (start(w[0]) && std::all_of(w.begin() + 1, w.end(), rest)))
+    if (w.empty() || w[0] == '.' || blif::is_name(w))
         return;
     if (std::find(n.not_identifiers.begin(), n.not_identifiers.end(), w) == n.not_identifiers.end())
         n.not_identifiers.emplace_back(w);

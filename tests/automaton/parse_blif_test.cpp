@@ -1,3 +1,4 @@
+#include "blif_names.h"
 #include "blif_read.h"
 #include "input_file.h"
 #include "message_sink.h"
@@ -635,6 +636,23 @@ TEST(blif_reader, failures_are_returned_to_the_caller)
         EXPECT_EQ(next.error(), blif_error::none) << c.text;
         ASSERT_NE(next.automaton(), nullptr) << c.text;
         EXPECT_EQ(next.automaton()->nom_state_var(0), "s");
+    }
+}
+
+// The scanner and the name rule agree: a word the rule calls a name reads as
+// one signal of that name, any other word refuses the file.
+TEST(blif_reader, names_read_as_the_name_rule_says)
+{
+    const std::string words[] = {"a", "Z", "_", "@", "x9", "a_b@C", "@0", "_9z", "9", "9a", "1", "a.b", "a-b",
+                                 "a$", "$a", "b[0]", "\xc3\xa9t\xc3\xa9", "a\xff"};
+    tq5::scoped_message_sink boxes_elsewhere([](tq5::message_kind, std::string_view) {});
+    for (const std::string& w : words) {
+        testing::internal::CaptureStderr();
+        blif_read r(blif_file(".model m\n.inputs " + w + "\n.end\n"));
+        testing::internal::GetCapturedStderr();
+        const bool one_signal = r.automaton() && r.automaton()->nb_inputs() == 1 && r.automaton()->nom_input(0) == w;
+        EXPECT_EQ(one_signal, blif::is_name(w)) << w;
+        EXPECT_EQ(r.error(), blif::is_name(w) ? blif_error::none : blif_error::refused) << w;
     }
 }
 
