@@ -10,6 +10,8 @@
 #include <iterator>
 #include <sstream>
 #include <random>
+#include <stdexcept>
+#include <streambuf>
 
 namespace {
 
@@ -654,6 +656,62 @@ TEST(blif_reader, names_read_as_the_name_rule_says)
         EXPECT_EQ(one_signal, blif::is_name(w)) << w;
         EXPECT_EQ(r.error(), blif::is_name(w) ? blif_error::none : blif_error::refused) << w;
     }
+}
+
+namespace {
+
+// Reads `text` whole the first time, and only its first `good` bytes after
+// going back to the start, failing there as a faulty disk would.
+class failing_second_read : public std::streambuf {
+public:
+    failing_second_read(std::string text, std::size_t good) : text_(std::move(text)), good_(good)
+    {
+        setg(text_.data(), text_.data(), text_.data() + text_.size());
+    }
+
+protected:
+    pos_type seekpos(pos_type, std::ios_base::openmode) override
+    {
+        setg(text_.data(), text_.data(), text_.data() + good_);
+        return 0;
+    }
+    int_type underflow() override
+    {
+        if (egptr() != text_.data() + text_.size())
+            throw std::runtime_error("read failure");
+        return traits_type::eof();
+    }
+
+private:
+    std::string text_;
+    std::size_t good_;
+};
+
+}
+
+// A failure of the scanner itself still ends the program, as flex does, but
+// the trace written so far reaches the log, up to its last whole line.
+TEST(blif_reader, log_is_whole_when_the_scanner_fails)
+{
+    std::string text = ".model m\n.inputs";
+    for (int i = 0; i < 8000; ++i)
+        text += " i" + std::to_string(i);
+    text += "\n.end\n";
+    const std::string log_path = blif_file("", "_log") + ".log";
+    EXPECT_EXIT(
+        {
+            failing_second_read bytes(text, 30000);
+            std::istream in(&bytes);
+            std::ofstream log(log_path, std::ios::binary);
+            read_blif("failing.blif", in, log);
+        },
+        testing::ExitedWithCode(2), "^preparsing file \\.\\.\\.\ninput in flex scanner failed\n$");
+    std::ifstream written(log_path, std::ios::binary);
+    const std::string log((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(log.rfind("6 --> m\n", 0), 0u);
+    EXPECT_TRUE(log.ends_with("\n5,2 --> ajout ident liste\n"))
+        << log.substr(log.size() - std::min<std::size_t>(log.size(), 200));
+    EXPECT_NE(log.find("6 --> i2000\n"), std::string::npos);
 }
 
 TEST(blif_reader, first_pass_reports_every_read_after_end)
