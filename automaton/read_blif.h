@@ -8,7 +8,8 @@
 #include <string_view>
 
 // Why no automaton came out of a file. Either way the reason is on standard
-// error and in an alert already, followed by the line "<file>:<line>: <what>".
+// error already; every reason but latch lists of unequal length is raised as
+// an alert too, followed by the line "<file>:<line>: <what>".
 enum class blif_error {
     none,
     // The grammar refused the file.
