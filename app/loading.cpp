@@ -25,6 +25,8 @@ std::unique_ptr<tpen_fichier> load_chart(const std::string& chart_file)
 }
 
 // A refused automaton file ends the program before any log is made for it.
+// A file the reader refuses after reading it ends the program with no more
+// said: the reader has said why.
 std::unique_ptr<b_automaton> load_automaton(const std::string& automaton_file, const std::string& log_file)
 {
     tq5::input_file in(automaton_file);
@@ -33,9 +35,11 @@ std::unique_ptr<b_automaton> load_automaton(const std::string& automaton_file, c
     tq5::line_log log(tq5::log_path(in, automaton_file, log_file, "_tq5.log"));
     if (in.what() == tq5::input_file::kind::missing)
         give_up("file " + automaton_file + " not found !");
-    std::unique_ptr<b_automaton> automaton = read_blif(automaton_file, in.stream(), log);
-    if (!automaton)
+    blif_reading read = read_blif(automaton_file, in.stream(), log);
+    if (read.error == blif_error::refused)
+        std::exit(1);
+    if (read.error == blif_error::syntax)
         give_up("parse error in file " + automaton_file);
     std::cerr << "second parsing reussi \n";
-    return automaton;
+    return std::move(read.automaton);
 }

@@ -164,7 +164,7 @@ void OFD_tq5::build_window(const char* version)
     init_button = button(680, 640, 120, 20, "INIT");
     stable_button = button(680, 661, 250, 18, "GO until stable");
     fl_end_form();
-    OFL_feuille* drawing = static_cast<OFL_feuille*>(grafcet->fl_add_visugrafcet(form, 0, 60, 650, 600, 50, 0));
+    OFL_feuille* drawing = static_cast<OFL_feuille*>(grafcet->fl_add_visugrafcet(form, 0, 60, 650, 600, 0));
     drawing->wheel = [this] { return wheel() != 0; };
     sheet = drawing;
 }

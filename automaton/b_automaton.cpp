@@ -2,19 +2,27 @@
 
 #include "message_sink.h"
 
-#include <cstdlib>
 #include <iostream>
 #include <sstream>
 #include <span>
+
+std::unique_ptr<b_autom_dec> b_autom_dec::make(const std::list<std::string>& states,
+                                               const std::list<std::string>& nexts,
+                                               const std::set<std::string>& inputs,
+                                               const std::set<std::string>& outputs,
+                                               const std::set<std::string>& locals)
+{
+    if (states.size() != nexts.size()) {
+        std::cerr << "Parameters error in b_autom_dec::b_autom_dec(sets)\n";
+        return nullptr;
+    }
+    return std::unique_ptr<b_autom_dec>(new b_autom_dec(states, nexts, inputs, outputs, locals));
+}
 
 b_autom_dec::b_autom_dec(const std::list<std::string>& states, const std::list<std::string>& nexts,
                          const std::set<std::string>& inputs, const std::set<std::string>& outputs,
                          const std::set<std::string>& locals)
 {
-    if (states.size() != nexts.size()) {
-        std::cerr << "Parameters error in b_autom_dec::b_autom_dec(sets)\n";
-        std::exit(1);
-    }
     manager_ = std::make_unique<bddpp_manager>();
     wood_ = std::make_unique<Bddexpressionwood>(manager_.get());
     const std::pair<std::vector<std::string>*, std::vector<std::string>> groups[] = {
@@ -34,12 +42,12 @@ void b_autom_dec::add_equation(const std::string& name, const bdd& variable, con
     equations_.push_back(std::make_unique<Bddexpression>(name, wood_.get(), variable, function));
 }
 
-b_automaton::b_automaton(b_autom_dec* d, const int* initial_values, const bdd& assertion, const bdd& other)
+b_automaton::b_automaton(b_autom_dec* d, const int* initial_values, const bdd& assertion)
     : states_(d->state_names), nexts_(d->next_names), inputs_(d->input_names), outputs_(d->output_names),
       locals_(d->local_names), wood_(d->wood_associee()),
-      initial_(initial_values, initial_values + d->state_names.size()), assertion_(assertion), other_(other)
+      initial_(initial_values, initial_values + d->state_names.size()), assertion_(assertion)
 {
-    // keep_outputs_registers_equations: next-state and output equations get type 1.
+    // Next-state and output equations show type 1 in the forest dumps.
     bddpp_manager* m = d->manager_associe();
     for (const std::vector<std::string>* group : {&nexts_, &outputs_})
         for (const std::string& name : *group) {

@@ -17,9 +17,12 @@
 // next state (same latch order), inputs, outputs, locals (byte-wise order).
 class b_autom_dec {
 public:
-    b_autom_dec(const std::list<std::string>& state_names, const std::list<std::string>& next_names,
-                const std::set<std::string>& inputs, const std::set<std::string>& outputs,
-                const std::set<std::string>& locals);
+    // Null, the reason on standard error, when the two latch lists differ in length.
+    static std::unique_ptr<b_autom_dec> make(const std::list<std::string>& state_names,
+                                             const std::list<std::string>& next_names,
+                                             const std::set<std::string>& inputs,
+                                             const std::set<std::string>& outputs,
+                                             const std::set<std::string>& locals);
     b_autom_dec(const b_autom_dec&) = delete;
     b_autom_dec& operator=(const b_autom_dec&) = delete;
 
@@ -32,6 +35,10 @@ public:
     std::vector<std::string> state_names, next_names, input_names, output_names, local_names;
 
 private:
+    b_autom_dec(const std::list<std::string>& state_names, const std::list<std::string>& next_names,
+                const std::set<std::string>& inputs, const std::set<std::string>& outputs,
+                const std::set<std::string>& locals);
+
     std::unique_ptr<bddpp_manager> manager_;
     std::unique_ptr<Bddexpressionwood> wood_;
     std::vector<std::unique_ptr<Bddexpression>> equations_;
@@ -40,13 +47,14 @@ private:
 class b_automaton {
 public:
     // Takes ns initial values from `initial_values` (ns = number of latches).
-    b_automaton(b_autom_dec* declaration, const int* initial_values, const bdd& assertion, const bdd& other);
+    b_automaton(b_autom_dec* declaration, const int* initial_values, const bdd& assertion);
 
     int nb_state_vars() const { return static_cast<int>(states_.size()); }
     int nb_inputs() const { return static_cast<int>(inputs_.size()); }
     int nb_outputs() const { return static_cast<int>(outputs_.size()); }
     Bddexpressionwood* wood_associee() const { return wood_; }
 
+    // "?" for an index out of range, said on standard error.
     const std::string& nom_state_var(int i) const;
     const std::string& nom_input(int i) const;
     const std::string& nom_output(int i) const;
@@ -71,7 +79,6 @@ private:
     Bddexpressionwood* wood_;
     std::vector<int> initial_;
     bdd assertion_;
-    bdd other_;
     // Built from the equation order at the first evaluation after a sort.
     std::unique_ptr<equation_program> program_;
 };

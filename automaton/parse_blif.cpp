@@ -1,28 +1,14 @@
 #include "parse_blif.h"
 
+#include "blif_names.h"
 #include "input_file.h"
 #include "message_sink.h"
 #include "parse_blif.tab.h"
 #include "trace_line.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <unordered_map>
-
-class_blif_parser* pblif_parser = nullptr;
-
-int blifparse();
-
-// A cover the reader cannot convert ends the program.
-[[noreturn]] static void malformed(const std::string& output, const std::string& why)
-{
-    pblif_parser->report("error in blif definition about \"" + output + "\" variable", pblif_parser->statement_line(),
-                         "cover of \"" + output + "\": " + why);
-    std::exit(1);
-}
 
 namespace {
 
@@ -86,9 +72,7 @@ void check_name(std::string_view w, first_pass_names& n)
 {
     while (!w.empty() && w.back() == '\\')
         w.remove_suffix(1);
-    const auto start = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '@'; };
-    const auto rest = [&](char c) { return start(c) || (c >= '0' && c <= '9'); };
-    if (w.empty() || w[0] == '.' || (start(w[0]) && std::all_of(w.begin() + 1, w.end(), rest)))
+    if (w.empty() || w[0] == '.' || blif::is_name(w))
         return;
     if (std::find(n.not_identifiers.begin(), n.not_identifiers.end(), w) == n.not_identifiers.end())
         n.not_identifiers.emplace_back(w);
@@ -179,39 +163,21 @@ void class_blif_parser::found(std::string_view problem, const std::string& name,
 }
 
 // A file that would load but compute something else than it says.
-void class_blif_parser::refuse(std::string_view problem, const std::string& name, long line) const
+bool class_blif_parser::refuse(std::string_view problem, const std::string& name, long line)
 {
     found(problem, name, line);
-    std::exit(1);
+    refused_ = true;
+    return false;
 }
 
-class_blif_parser::class_blif_parser()
-{
-    pblif_parser = this;
-}
-
-class_blif_parser::~class_blif_parser()
-{
-    if (pblif_parser == this)
-        pblif_parser = nullptr;
-}
-
-int class_blif_parser::preparse(const char* file_name)
-{
-    source_ = file_name;
-    std::ifstream in(file_name, std::ios::binary);
-    return preparse(in);
-}
-
-int class_blif_parser::preparse(std::istream& in)
+bool class_blif_parser::preparse(std::istream& in)
 {
     first_pass_names n;
     collect_names(in, n);
     if (!n.not_identifiers.empty()) {
         for (const std::string& s : n.not_identifiers)
             found("a name holds a character other than a letter, a digit, \"_\" or \"@\" !", s, n.lines[s]);
-        preparse_flag_ = 0;
-        return 0;
+        return false;
     }
     for (const std::string& s : n.currents)
         n.locals.erase(s);
@@ -224,14 +190,13 @@ int class_blif_parser::preparse(std::istream& in)
     if (!both.empty()) {
         for (const std::string& s : both)
             found("sets of inputs and outputs are not exclusive !", s, n.lines[s]);
-        preparse_flag_ = 0;
-        return 0;
+        return false;
     }
-    preparse_flag_ = 1;
+    bool accepted = true;
     for (const std::string& s : n.next_list)
         if (n.inputs.count(s) || n.outputs.count(s)) {
             found("sets of inputs-outputs and latch next variables are not exclusive !", s, n.lines[s]);
-            preparse_flag_ = 0;
+            accepted = false;
         }
     // Every name must have one vector position: an overlap would shift the
     // layout and leave latches without a place for their initial value.
@@ -241,58 +206,39 @@ int class_blif_parser::preparse(std::istream& in)
             found("latch current variables must be distinct from each other, from inputs-outputs and from "
                   "latch next variables !",
                   s, n.lines[s]);
-            preparse_flag_ = 0;
+            accepted = false;
         }
     seen.clear();
     for (const std::string& s : n.next_list)
         if (!seen.insert(s).second) {
             found("latch next variables must be distinct from each other !", s, n.lines[s]);
-            preparse_flag_ = 0;
+            accepted = false;
         }
-    if (preparse_flag_ == 1) {
-        inputs_ = n.inputs;
-        latch_nexts_ = n.next_list;
-        declaration_ = std::make_unique<b_autom_dec>(n.current_list, n.next_list, n.inputs, n.outputs, n.locals);
-        initial_values_.assign(n.current_list.size(), 0);
-    }
-    return preparse_flag_;
+    if (!accepted)
+        return false;
+    declaration_ = b_autom_dec::make(n.current_list, n.next_list, n.inputs, n.outputs, n.locals);
+    if (!declaration_)
+        return false;
+    inputs_ = n.inputs;
+    latch_nexts_ = n.next_list;
+    initial_values_.assign(n.current_list.size(), 0);
+    return true;
 }
 
-// The trace is flushed when the reading ends, however it ends: on return, and
-// through an exit handler on the paths that end the program (a malformed
-// cover, a scanner failure). Flushing every line would cost one system call
-// a line, most of the reading time of a large file.
-static void flush_trace_at_exit()
-{
-    if (pblif_parser != nullptr)
-        pblif_parser->flush_trace();
-}
-
-void class_blif_parser::flush_trace()
-{
-    if (trace_ != nullptr)
-        trace_->flush();
-}
-
+// The trace is flushed when the reading ends, not at every line: a system
+// call a line would be most of the reading time of a large file. The scanner
+// flushes it too before a failure of its own ends the program.
 int class_blif_parser::parse(std::ostream& trace, int debug_level)
 {
-    static const bool registered = std::atexit(flush_trace_at_exit) == 0;
-    (void)registered;
     trace_ = &trace;
     debug_level_ = debug_level;
-    pblif_parser = this;
+    refused_ = false;
     clear();
-    const int code = blifparse();
+    const int code = blifparse(*this);
     clear();
-    flush_trace();
+    trace_->flush();
     trace_ = nullptr;
     return code;
-}
-
-void class_blif_parser::start_second_pass()
-{
-    if (preparse_flag_ == 0)
-        std::exit(1);
 }
 
 int class_blif_parser::next_token(long& value)
@@ -343,52 +289,56 @@ void class_blif_parser::trace(int a, int b, std::string_view text)
         tq5::write_trace_line(*trace_, a, b, text);
 }
 
-void class_blif_parser::latch(const std::string& name, bool initial_one)
+bool class_blif_parser::latch(const std::string& name, bool initial_one)
 {
     const long index = declaration_->ident_associe(name);
     if (index < 0 || static_cast<std::size_t>(index) >= initial_values_.size()) {
         report("error in blif definition about latch \"" + name + "\": not a latch current variable", statement_line(),
                "latch \"" + name + "\": not a latch current variable");
-        std::exit(1);
+        refused_ = true;
+        return false;
     }
     latch_lines_.push_back(statement_line());
     initial_values_[static_cast<std::size_t>(index)] = initial_one ? 1 : 0;
+    return true;
 }
 
-void class_blif_parser::cover(std::vector<std::string> names, std::vector<std::vector<int>> rows)
+bool class_blif_parser::cover(std::vector<std::string> names, std::vector<std::vector<int>> rows)
 {
-    const std::string& output = names.back();
+    const std::string output = names.back();
     if (inputs_.count(output))
-        refuse("a cover defines an input !", output, statement_line());
+        return refuse("a cover defines an input !", output, statement_line());
     if (!defined_.insert(output).second)
-        refuse("two covers define the same signal !", output, statement_line());
+        return refuse("two covers define the same signal !", output, statement_line());
     class_equation_blif e;
     e.add_vars(std::move(names));
     e.add_pla(std::move(rows));
-    e.bddexpression_convert(*declaration_);
+    const std::string_view malformed = e.bddexpression_convert(*declaration_);
+    if (malformed.empty())
+        return true;
+    report("error in blif definition about \"" + output + "\" variable", statement_line(),
+           "cover of \"" + output + "\": " + std::string(malformed));
+    refused_ = true;
+    return false;
 }
 
-void class_blif_parser::finish()
+bool class_blif_parser::finish()
 {
     std::size_t k = 0;
     for (const std::string& next : latch_nexts_) {
         if (!defined_.count(next))
-            refuse("no cover defines the next state of a latch !", next,
-                   k < latch_lines_.size() ? latch_lines_[k] : token_line_);
+            return refuse("no cover defines the next state of a latch !", next,
+                          k < latch_lines_.size() ? latch_lines_[k] : token_line_);
         ++k;
     }
     bddpp_manager* m = declaration_->manager_associe();
-    automaton_ = std::make_unique<b_automaton>(declaration_.get(), initial_values_.data(), m->Bdd_one(), m->Bdd_zero());
+    automaton_ = std::make_unique<b_automaton>(declaration_.get(), initial_values_.data(), m->Bdd_one());
     automaton_->adopt(std::move(declaration_));
     std::cerr << "parsing terminated ...\n";
-    preparse_flag_ = 0;
+    return true;
 }
 
-// Rows whose output value is 1, "-" or missing form the ON-set: the function
-// is the OR of their cubes. Rows whose output value is 0 form the OFF-set:
-// the function is the complement of the OR of their cubes. A cover may not
-// mix the two, nor hold a row longer than its names.
-std::unique_ptr<b_automaton> read_blif(std::string_view path, std::ostream& log)
+blif_reading read_blif(std::string_view path, std::ostream& log)
 {
     const std::string file(path);
     tq5::input_file in(file);
@@ -396,23 +346,28 @@ std::unique_ptr<b_automaton> read_blif(std::string_view path, std::ostream& log)
 }
 
 // Both passes read the one stream, so that a pipe, read once, serves both.
-std::unique_ptr<b_automaton> read_blif(std::string_view name, std::istream& in, std::ostream& log)
+blif_reading read_blif(std::string_view name, std::istream& in, std::ostream& log)
 {
     lex_blif_newline_mode = 0;
     blifFlexLexer lexer(&in, &log);
     class_blif_parser reader;
     reader.set_lexer(&lexer);
     reader.set_source(std::string(name));
-    reader.preparse(in);
+    if (!reader.preparse(in))
+        return {nullptr, blif_error::refused};
     in.clear();
     in.seekg(0);
     lexer.yyrestart(&in);
     if (reader.parse(log, 1) != 0)
-        return nullptr;
-    return reader.take_automaton();
+        return {nullptr, reader.refused() ? blif_error::refused : blif_error::syntax};
+    return {reader.take_automaton(), blif_error::none};
 }
 
-void class_equation_blif::bddexpression_convert(b_autom_dec& declaration) const
+// Rows whose output value is 1, "-" or missing form the ON-set: the function
+// is the OR of their cubes. Rows whose output value is 0 form the OFF-set:
+// the function is the complement of the OR of their cubes. A cover may not
+// mix the two, nor hold a row longer than its names.
+std::string_view class_equation_blif::bddexpression_convert(b_autom_dec& declaration) const
 {
     bddpp_manager& m = *declaration.manager_associe();
     const std::size_t k = names_.size();
@@ -421,7 +376,7 @@ void class_equation_blif::bddexpression_convert(b_autom_dec& declaration) const
     bdd f = m.Bdd_zero();
     for (const std::vector<int>& row : rows_) {
         if (row.size() > k)
-            malformed(output, "a row holds more values than the cover has names");
+            return "a row holds more values than the cover has names";
         bdd product = m.Bdd_one();
         for (std::size_t j = 0; j + 1 < k && j < row.size(); ++j) {
             if (row[j] == 0)
@@ -433,8 +388,9 @@ void class_equation_blif::bddexpression_convert(b_autom_dec& declaration) const
         f = m.Bdd_or(f, product);
     }
     if (on_set && off_set)
-        malformed(output, "rows with output 1 and rows with output 0");
+        return "rows with output 1 and rows with output 0";
     if (off_set)
         f = m.Bdd_not(f);
     declaration.add_equation(output, m.Bdd_var_by_name(output), f);
+    return {};
 }

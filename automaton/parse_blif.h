@@ -31,8 +31,9 @@ class class_equation_blif {
 public:
     void add_vars(std::vector<std::string> names) { names_ = std::move(names); }
     void add_pla(std::vector<std::vector<int>> rows) { rows_ = std::move(rows); }
-    // Registers the cover's equation with the declaration; ends the program on a malformed cover.
-    void bddexpression_convert(b_autom_dec& declaration) const;
+    // Registers the cover's equation with the declaration. Empty then;
+    // otherwise why the cover is malformed, and nothing is registered.
+    std::string_view bddexpression_convert(b_autom_dec& declaration) const;
 
 private:
     std::vector<std::string> names_;
@@ -45,29 +46,29 @@ using blif_pool = tq5::value_pool<std::string, std::vector<std::string>, std::ve
 
 class class_blif_parser : private blif_pool {
 public:
-    class_blif_parser();
-    ~class_blif_parser();
+    class_blif_parser() = default;
     class_blif_parser(const class_blif_parser&) = delete;
     class_blif_parser& operator=(const class_blif_parser&) = delete;
 
     void set_lexer(blifFlexLexer* lexer) { lexer_ = lexer; }
     // The file's name in the "<file>:<line>: <what>" line that follows every error.
     void set_source(std::string name) { source_ = std::move(name); }
-    int preparse(const char* file_name);
-    // The first pass over `in`, which the caller then rewinds for the second.
-    int preparse(std::istream& in);
-    // 0 when the file was accepted, 1 after a syntax error, 2 when the parser stack is exhausted.
+    // The first pass over `in`, which the caller then rewinds for the second;
+    // false when it refuses the file.
+    bool preparse(std::istream& in);
+    // 0 when the file was accepted, 1 after a syntax error or a refusal, 2 when the parser stack is exhausted.
     int parse(std::ostream& trace, int debug_level);
+    // Whether the last pass stopped on a file it refuses rather than on a syntax error.
+    bool refused() const { return refused_; }
     std::unique_ptr<b_automaton> take_automaton() { return std::move(automaton_); }
 
-    // Used by the grammar's actions and the lexer bridge.
+    // Used by the grammar's actions and the lexer bridge. A false return
+    // refuses the file, the reason said: the grammar stops there.
     int next_token(long& value);
     void trace(int a, int b, std::string_view text);
-    void flush_trace();
-    void start_second_pass();
-    void latch(const std::string& current_name, bool initial_one);
-    void cover(std::vector<std::string> names, std::vector<std::vector<int>> rows);
-    void finish();
+    bool latch(const std::string& current_name, bool initial_one);
+    bool cover(std::vector<std::string> names, std::vector<std::vector<int>> rows);
+    bool finish();
     void syntax_error(const char* message) const;
     // The line of the statement being recognised.
     long statement_line() const;
@@ -85,9 +86,9 @@ public:
 private:
     void note_line(int token);
     void found(std::string_view problem, const std::string& name, long line) const;
-    [[noreturn]] void refuse(std::string_view problem, const std::string& name, long line) const;
+    bool refuse(std::string_view problem, const std::string& name, long line);
 
-    int preparse_flag_ = 0;
+    bool refused_ = false;
     int debug_level_ = 0;
     std::ostream* trace_ = nullptr;
     blifFlexLexer* lexer_ = nullptr;
@@ -103,5 +104,3 @@ private:
     int last_token_ = -1;
     long keyword_lines_[2] = {1, 1};      // of the last two statement keywords
 };
-
-extern class_blif_parser* pblif_parser;

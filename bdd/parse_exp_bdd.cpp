@@ -6,24 +6,10 @@
 
 #include "parse_exp_bdd.tab.h"
 
-class_exp_bdd_parser* exp_bdd_current = nullptr;
-
-class_exp_bdd_parser::class_exp_bdd_parser(bddpp_manager* manager) : manager_(manager)
-{
-    exp_bdd_current = this;
-}
-
-class_exp_bdd_parser::~class_exp_bdd_parser()
-{
-    if (exp_bdd_current == this)
-        exp_bdd_current = nullptr;
-}
-
 int class_exp_bdd_parser::parse(std::string_view text)
 {
     rest_ = text;
-    exp_bdd_current = this;
-    return exp_bddparse();
+    return exp_bddparse(*this);
 }
 
 long class_exp_bdd_parser::keep(const bdd& f)

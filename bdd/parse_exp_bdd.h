@@ -7,12 +7,9 @@
 #include <string_view>
 #include <vector>
 
-// One parse at a time: the grammar's actions and the lexer reach the parser
-// through `exp_bdd_current`, which the constructor sets.
 class class_exp_bdd_parser {
 public:
-    explicit class_exp_bdd_parser(bddpp_manager* manager);
-    ~class_exp_bdd_parser();
+    explicit class_exp_bdd_parser(bddpp_manager* manager) : manager_(manager) {}
     class_exp_bdd_parser(const class_exp_bdd_parser&) = delete;
     class_exp_bdd_parser& operator=(const class_exp_bdd_parser&) = delete;
 
@@ -40,5 +37,3 @@ private:
     std::vector<bdd> values_;
     std::vector<std::string> texts_;
 };
-
-extern class_exp_bdd_parser* exp_bdd_current;

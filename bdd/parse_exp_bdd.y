@@ -1,6 +1,12 @@
 /* Grammar of boolean expressions; values are handles kept by the parser. */
 %define api.prefix {exp_bdd}
 %define api.value.type {long}
+%parse-param {class_exp_bdd_parser& parser}
+%lex-param {class_exp_bdd_parser& parser}
+
+%code requires {
+class class_exp_bdd_parser;
+}
 
 %code top {
 /* The parser stack starts at 200 entries and may grow to 10000, no further. */
@@ -13,11 +19,10 @@
 
 #include <iostream>
 
-int exp_bddlex(long* value);
-void exp_bdderror(const char* message);
+int exp_bddlex(long* value, class_exp_bdd_parser& parser);
+void exp_bdderror(class_exp_bdd_parser& parser, const char* message);
 
-#define P exp_bdd_current
-#define M (P->manager())
+#define M (parser.manager())
 
 /* A semantic error ends the parse at once, without the "syntax error" report. */
 #define SEMANTIC_ERROR(text) do { std::cerr << "parsing error in expression: " << text << '\n'; YYABORT; } while (0)
@@ -49,7 +54,7 @@ static long digits_value(const std::string& s)
 %%
 
 expression
-    : priority sum                      { P->finish($1, $2); }
+    : priority sum                      { parser.finish($1, $2); }
     ;
 
 priority
@@ -61,7 +66,7 @@ priority_value
     : ZERO                              { SEMANTIC_ERROR("\"0\" is not a correct priority value ..."); }
     | ONE                               { $$ = 1; }
     | NAME {
-          const std::string& t = P->text($1);
+          const std::string& t = parser.text($1);
           if (t == "other" || t == "default")
               $$ = -1;
           else if (all_digits(t))
@@ -72,38 +77,38 @@ priority_value
     ;
 
 sum
-    : sum OR product                    { $$ = P->keep(M.Bdd_or(P->value($1), P->value($3))); }
-    | sum XOR product                   { $$ = P->keep(M.Bdd_xor(P->value($1), P->value($3))); }
-    | sum XNOR product                  { $$ = P->keep(M.Bdd_xnor(P->value($1), P->value($3))); }
+    : sum OR product                    { $$ = parser.keep(M.Bdd_or(parser.value($1), parser.value($3))); }
+    | sum XOR product                   { $$ = parser.keep(M.Bdd_xor(parser.value($1), parser.value($3))); }
+    | sum XNOR product                  { $$ = parser.keep(M.Bdd_xnor(parser.value($1), parser.value($3))); }
     | product
     ;
 
 product
-    : product AND factor                { $$ = P->keep(M.Bdd_and(P->value($1), P->value($3))); }
+    : product AND factor                { $$ = parser.keep(M.Bdd_and(parser.value($1), parser.value($3))); }
     | factor
     ;
 
 factor
     : OPEN sum CLOSE                    { $$ = $2; }
-    | NOT factor                        { $$ = P->keep(M.Bdd_not(P->value($2))); }
+    | NOT factor                        { $$ = parser.keep(M.Bdd_not(parser.value($2))); }
     | NAME {
-          const std::string& name = P->text($1);
+          const std::string& name = parser.text($1);
           if (M.Index_var_by_name(name) < 0)
               SEMANTIC_ERROR("name \"" << name << "\" not identificated ...");
-          $$ = P->keep(M.Bdd_var_by_name(name));
+          $$ = parser.keep(M.Bdd_var_by_name(name));
       }
-    | ZERO                              { $$ = P->keep(M.Bdd_zero()); }
-    | ONE                               { $$ = P->keep(M.Bdd_one()); }
+    | ZERO                              { $$ = parser.keep(M.Bdd_zero()); }
+    | ONE                               { $$ = parser.keep(M.Bdd_one()); }
     ;
 
 %%
 
-int exp_bddlex(long* value)
+int exp_bddlex(long* value, class_exp_bdd_parser& parser)
 {
-    return exp_bdd_current->next_token(*value);
+    return parser.next_token(*value);
 }
 
-void exp_bdderror(const char* message)
+void exp_bdderror(class_exp_bdd_parser&, const char* message)
 {
     std::cerr << message << '\n';
 }

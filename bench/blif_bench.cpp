@@ -34,7 +34,7 @@ const std::string& file_for(int steps)
 std::unique_ptr<b_automaton> reading(const std::string& path)
 {
     std::ofstream log("/dev/null");
-    return read_blif(path, log);
+    return read_blif(path, log).automaton;
 }
 
 // Standard error carries the engine's diagnostics; the figures are taken without them.

@@ -23,7 +23,7 @@ struct shown_chart {
 
     explicit shown_chart(const tpen_fichier& chart) : view(chart)
     {
-        view.fl_add_visugrafcet(&window, 0, 60, 650, 600, 50, 0);
+        view.fl_add_visugrafcet(&window, 0, 60, 650, 600, 0);
         view.desactivate();
         view.change_scale(30);
         window.show();

@@ -8,25 +8,10 @@
 #include <climits>
 #include <iostream>
 
-class_gt_parser* pgt_parser = nullptr;
-
-int gtparse();
-
 void gt_debuger_law(int a, int b, std::string_view text, std::ostream& log)
 {
     tq5::write_trace_line(log, a, b, text);
     log.flush();
-}
-
-class_gt_parser::class_gt_parser()
-{
-    pgt_parser = this;
-}
-
-class_gt_parser::~class_gt_parser()
-{
-    if (pgt_parser == this)
-        pgt_parser = nullptr;
 }
 
 int class_gt_parser::parse(std::ostream& log, int trace)
@@ -35,8 +20,7 @@ int class_gt_parser::parse(std::ostream& log, int trace)
     trace_ = trace;
     chart_.reset();
     clear();
-    pgt_parser = this;
-    const int code = gtparse();
+    const int code = gtparse(*this);
     clear();
     if (code != 0)
         chart_.reset();

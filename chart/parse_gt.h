@@ -32,8 +32,7 @@ using gt_pool = tq5::value_pool<std::string, std::vector<std::string>, gt_declar
 
 class class_gt_parser : private gt_pool {
 public:
-    class_gt_parser();
-    ~class_gt_parser();
+    class_gt_parser() = default;
     class_gt_parser(const class_gt_parser&) = delete;
     class_gt_parser& operator=(const class_gt_parser&) = delete;
 
@@ -76,8 +75,6 @@ private:
     std::string source_, where_;
     long token_line_ = 1;
 };
-
-extern class_gt_parser* pgt_parser;
 
 // Reads the chart file at `path`, writing the reader's trace to path + ".log".
 // Null, with the reason on standard error, when the file cannot be opened or

@@ -2,11 +2,11 @@
 
 #include "automaton_names.h"
 #include "bddpp.h"
+#include "blif_names.h"
 #include "chart_expression.h"
 #include "flat_graph.h"
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -29,12 +29,11 @@ bool hierarchical(int type)
     return type != tpen_etape::IS && type != tpen_etape::NS;
 }
 
-// One name for the BLIF reader: its lexer's identifiers, without the at sign
-// that the compiler keeps for its own signals.
+// A name of the automaton file without the at sign, which the compiler keeps
+// for its own signals.
 bool blif_name(std::string_view s)
 {
-    const auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
-    return !s.empty() && !std::isdigit(static_cast<unsigned char>(s[0])) && std::all_of(s.begin(), s.end(), word);
+    return blif::is_name(s) && s.find('@') == std::string_view::npos;
 }
 
 bool generated_name(std::string_view s)

@@ -6,11 +6,6 @@
 
 class OFL_vision_sheet {
 public:
-    void define(int x, int y, int w, int h, int colour_)
-    {
-        resize(x, y, w, h);
-        colour = colour_;
-    }
     void resize(int x, int y, int w, int h)
     {
         x0 = x;
@@ -30,5 +25,4 @@ public:
                         const std::string& text) const;
 
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // right and bottom exclusive
-    int colour = 56;                      // kept, used by no primitive
 };

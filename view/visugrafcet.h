@@ -46,7 +46,7 @@ public:
     };
     size extent(int scale) const;
 
-    Fl_Widget* fl_add_visugrafcet(Fl_Window* window, int x, int y, int w, int h, unsigned sheet_colour, int scale);
+    Fl_Widget* fl_add_visugrafcet(Fl_Window* window, int x, int y, int w, int h, int scale);
     void desactivate();
 
     void xforms_draw();

@@ -122,8 +122,7 @@ void visugrafcet::text(unsigned align, pix x, pix y, pix w, pix h, int size, con
                           black, times, size, s);
 }
 
-Fl_Widget* visugrafcet::fl_add_visugrafcet(Fl_Window* window, int x, int y, int w, int h, unsigned sheet_colour,
-                                           int scale)
+Fl_Widget* visugrafcet::fl_add_visugrafcet(Fl_Window* window, int x, int y, int w, int h, int scale)
 {
     window_ = window;
     if (widget_ != nullptr) {
@@ -131,7 +130,7 @@ Fl_Widget* visugrafcet::fl_add_visugrafcet(Fl_Window* window, int x, int y, int 
         delete widget_;
     }
     widget_ = new OFL_feuille(x, y, w, h);  // owned by the window once added
-    sheet_.define(x, y, w, h, static_cast<int>(sheet_colour));
+    sheet_.resize(x, y, w, h);
     window->add(widget_);
     widget_->owner = this;
     release_widget_ = [](OFL_feuille* widget) { widget->owner = nullptr; };

@@ -50,6 +50,10 @@ TEST(b_automaton, layout_names_and_initial_state)
     EXPECT_EQ(a.nom_input(1), "a");
     EXPECT_EQ(a.nom_input(2), "b");
     EXPECT_EQ(a.nom_output(0), "y");
+    // The automaton's own names, not copies.
+    EXPECT_EQ(&a.nom_state_var(1), &a.nom_state_var(1));
+    EXPECT_EQ(&a.nom_input(2), &a.nom_input(2));
+    EXPECT_EQ(&a.nom_output(0), &a.nom_output(0));
     bddpp_manager& m = *a.wood_associee()->manager();
     EXPECT_EQ(m.Index_var_by_name("n1"), 2);
     EXPECT_EQ(m.Index_var_by_name("B"), 4);

@@ -13,12 +13,13 @@
 
 struct blif_read {
     std::ostringstream log;
-    std::unique_ptr<b_automaton> read;
+    blif_reading read;
     int code;
 
-    explicit blif_read(const std::string& path) : read(read_blif(path, log)), code(read ? 0 : 1) {}
+    explicit blif_read(const std::string& path) : read(read_blif(path, log)), code(read.automaton ? 0 : 1) {}
 
-    b_automaton* automaton() const { return read.get(); }
+    b_automaton* automaton() const { return read.automaton.get(); }
+    blif_error error() const { return read.error; }
 };
 
 // Writes `text` to a scratch file named after the running test.

@@ -1,3 +1,4 @@
+#include "blif_names.h"
 #include "blif_read.h"
 #include "input_file.h"
 #include "message_sink.h"
@@ -5,11 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <ctime>
 #include <iterator>
 #include <sstream>
 #include <random>
+#include <stdexcept>
+#include <streambuf>
 
 namespace {
 
@@ -35,13 +37,16 @@ std::string with_file(std::string text, const std::string& path)
     return text;
 }
 
-// `text` as a death test's regular expression that matches it exactly.
-std::string regex_quoted(const std::string& text)
+// Reads `text`, which the reader must refuse; returns what standard error received.
+std::string refused(const std::string& text)
 {
-    std::string quoted;
-    for (char ch : text)
-        quoted += std::string(std::strchr("()[].*+?^$|\\{}", ch) && ch ? "\\" : "") + ch;
-    return quoted;
+    tq5::scoped_message_sink boxes_elsewhere([](tq5::message_kind, std::string_view) {});
+    testing::internal::CaptureStderr();
+    blif_read r(blif_file(text));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(r.error(), blif_error::refused) << text;
+    EXPECT_EQ(r.automaton(), nullptr) << text;
+    return err;
 }
 
 // The function of the equation that defines `name`, as a sum of products.
@@ -87,13 +92,24 @@ TEST(blif_covers, standard_on_and_off_set_semantics)
         EXPECT_EQ(equation_of(head + c.rows + ".end\n", "y"), c.function) << c.rows;
 }
 
-TEST(blif_covers, malformed_covers_end_the_program)
+TEST(blif_covers, malformed_covers_are_refused)
 {
     const std::string head = ".model m\n.inputs a b\n.outputs y\n";
-    for (const char* rows : {".names a b y\n1101\n", ".names a b y\n1- 1\n-1 0\n", ".names a b y\n0- 0\n11 1\n"})
-        EXPECT_EXIT(blif_read(blif_file(head + rows + ".end\n")), testing::ExitedWithCode(1),
-                    "error in blif definition about \"y\" variable\n")
-            << rows;
+    const std::string mixed = "rows with output 1 and rows with output 0";
+    const struct {
+        const char* rows;
+        std::string why;
+    } cases[] = {
+        {".names a b y\n1101\n", "a row holds more values than the cover has names"},
+        {".names a b y\n1- 1\n-1 0\n", mixed},
+        {".names a b y\n0- 0\n11 1\n", mixed},
+    };
+    for (const auto& c : cases) {
+        const std::string text = head + c.rows + ".end\n";
+        EXPECT_TRUE(refused(text).ends_with("error in blif definition about \"y\" variable\n" + blif_file(text)
+                                            + ":4: cover of \"y\": " + c.why + "\n"))
+            << c.rows;
+    }
 }
 
 TEST(blif_reader, trace_lines_in_recognition_order)
@@ -266,7 +282,7 @@ TEST(blif_reader, binary_garbage_is_a_syntax_error)
     }
 }
 
-TEST(blif_reader, first_pass_conflicts_end_the_program)
+TEST(blif_reader, first_pass_conflicts_refuse_the_file)
 {
     // Each message is followed by the line "FILE:<line>: ...", FILE the file's name.
     const std::string not_identifier = "a name holds a character other than a letter, a digit, \"_\" or \"@\"";
@@ -304,14 +320,7 @@ TEST(blif_reader, first_pass_conflicts_end_the_program)
          "PARSING ERROR: " + not_identifier + " !\n --> Found Signal: \"$x\"\nFILE:6: signal \"$x\": " + not_identifier + "\n"},
     };
     for (const auto& c : cases)
-        EXPECT_EXIT(
-            {
-                tq5::scoped_message_sink boxes_elsewhere([](tq5::message_kind, std::string_view) {});
-                blif_read(blif_file(c.text));
-            },
-            testing::ExitedWithCode(1),
-            "^preparsing file \\.\\.\\.\n" + regex_quoted(with_file(c.message, blif_file(c.text))) + "$")
-            << c.text;
+        EXPECT_EQ(refused(c.text), "preparsing file ...\n" + with_file(c.message, blif_file(c.text))) << c.text;
 }
 
 // Random automata: the reader's reactions against a direct interpreter of the
@@ -546,15 +555,9 @@ TEST(blif_reader, covers_that_would_compute_the_wrong_thing_are_refused)
          "no cover defines the next state of a latch !\n --> Found Signal: \"n\"\n"
          "FILE:4: signal \"n\": no cover defines the next state of a latch"},
     };
-    for (const auto& c : cases) {
-        EXPECT_EXIT(
-            {
-                tq5::scoped_message_sink boxes_elsewhere([](tq5::message_kind, std::string_view) {});
-                blif_read(blif_file(c.text));
-            },
-            testing::ExitedWithCode(1), "\nPARSING ERROR: " + regex_quoted(with_file(c.message, blif_file(c.text))) + "\n$")
+    for (const auto& c : cases)
+        EXPECT_TRUE(refused(c.text).ends_with("\nPARSING ERROR: " + with_file(c.message, blif_file(c.text)) + "\n"))
             << c.text;
-    }
 }
 
 TEST(blif_reader, random_automata_react_as_their_covers)
@@ -582,20 +585,133 @@ TEST(blif_reader, examples_react_as_their_covers)
     }
 }
 
-TEST(blif_reader, log_is_complete_when_a_cover_ends_the_program)
+// The reading stops where the file is refused: the log ends with the line of the refused cover.
+TEST(blif_reader, log_ends_where_a_cover_is_refused)
 {
     const std::string path = blif_file(".model m\n.inputs a b\n.outputs y\n.names a b y\n1- 1\n-1 0\n.end\n");
-    const std::string log_path = path + ".log";
+    tq5::scoped_message_sink boxes_elsewhere([](tq5::message_kind, std::string_view) {});
+    testing::internal::CaptureStderr();
+    std::ostringstream log;
+    EXPECT_EQ(read_blif(path, log).error, blif_error::refused);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("error in blif definition about \"y\" variable"),
+              std::string::npos);
+    EXPECT_EQ(log.str().rfind("6 --> m\n", 0), 0u);
+    EXPECT_TRUE(log.str().ends_with("16 --> produit\n15,2 --> OR produit\n10 --> def equation bool\n")) << log.str();
+}
+
+// Every failure comes back to the caller, which can read the next file as
+// if it were the first.
+TEST(blif_reader, failures_are_returned_to_the_caller)
+{
+    const std::string good = ".model m\n.inputs a\n.outputs y\n.latch n s 1\n.names a s y\n11 1\n.names a n\n1 1\n.end\n";
+    const struct {
+        std::string text;
+        blif_error error;
+        std::string err_end;  // how standard error ends, FILE the file's name
+    } cases[] = {
+        {"", blif_error::syntax, "FILE:1: syntax error, unexpected $end, expecting TOKEN_model\n"},
+        {".model m\n.inputs a\n.outputs y\n.names a y\n1 1\n", blif_error::syntax,
+         "FILE:5: syntax error, unexpected $end, expecting TOKEN_latch or TOKEN_names or TOKEN_end\n"},
+        {".model m\n.inputs a\n.outputs a\n.end\n", blif_error::refused,
+         "FILE:2: signal \"a\": sets of inputs and outputs are not exclusive\n"},
+        // The file ends between a latch's next and current names.
+        {".model m\n.inputs a\n.latch n", blif_error::refused, "Parameters error in b_autom_dec::b_autom_dec(sets)\n"},
+        {".model m\n.inputs a\n.outputs y\n.names a y\n1 0\n0 1\n.end\n", blif_error::refused,
+         "FILE:4: cover of \"y\": rows with output 1 and rows with output 0\n"},
+        {".model m\n.inputs a\n.outputs y\n.names a y\n1 1\n.names a y\n1 1\n.end\n", blif_error::refused,
+         "FILE:6: signal \"y\": two covers define the same signal\n"},
+        {".model m\n.inputs a\n.latch n s 0\n.end\n", blif_error::refused,
+         "FILE:3: signal \"n\": no cover defines the next state of a latch\n"},
+    };
+    tq5::scoped_message_sink boxes_elsewhere([](tq5::message_kind, std::string_view) {});
+    for (const auto& c : cases) {
+        testing::internal::CaptureStderr();
+        blif_read bad(blif_file(c.text));
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(bad.error(), c.error) << c.text;
+        EXPECT_EQ(bad.automaton(), nullptr) << c.text;
+        EXPECT_TRUE(err.ends_with(with_file(c.err_end, blif_file(c.text)))) << c.text << err;
+
+        testing::internal::CaptureStderr();
+        blif_read next(blif_file(good, "_next"));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "preparsing file ...\nparsing terminated ...\n") << c.text;
+        EXPECT_EQ(next.error(), blif_error::none) << c.text;
+        ASSERT_NE(next.automaton(), nullptr) << c.text;
+        EXPECT_EQ(next.automaton()->nom_state_var(0), "s");
+    }
+}
+
+// The scanner and the name rule agree: a word the rule calls a name reads as
+// one signal of that name, any other word refuses the file.
+TEST(blif_reader, names_read_as_the_name_rule_says)
+{
+    const std::string words[] = {"a", "Z", "_", "@", "x9", "a_b@C", "@0", "_9z", "9", "9a", "1", "a.b", "a-b",
+                                 "a$", "$a", "b[0]", "\xc3\xa9t\xc3\xa9", "a\xff"};
+    tq5::scoped_message_sink boxes_elsewhere([](tq5::message_kind, std::string_view) {});
+    for (const std::string& w : words) {
+        testing::internal::CaptureStderr();
+        blif_read r(blif_file(".model m\n.inputs " + w + "\n.end\n"));
+        testing::internal::GetCapturedStderr();
+        const bool one_signal = r.automaton() && r.automaton()->nb_inputs() == 1 && r.automaton()->nom_input(0) == w;
+        EXPECT_EQ(one_signal, blif::is_name(w)) << w;
+        EXPECT_EQ(r.error(), blif::is_name(w) ? blif_error::none : blif_error::refused) << w;
+    }
+}
+
+namespace {
+
+// Reads `text` whole the first time, and only its first `good` bytes after
+// going back to the start, failing there as a faulty disk would.
+class failing_second_read : public std::streambuf {
+public:
+    failing_second_read(std::string text, std::size_t good) : text_(std::move(text)), good_(good)
+    {
+        setg(text_.data(), text_.data(), text_.data() + text_.size());
+    }
+
+protected:
+    pos_type seekpos(pos_type, std::ios_base::openmode) override
+    {
+        setg(text_.data(), text_.data(), text_.data() + good_);
+        return 0;
+    }
+    int_type underflow() override
+    {
+        if (egptr() != text_.data() + text_.size())
+            throw std::runtime_error("read failure");
+        return traits_type::eof();
+    }
+
+private:
+    std::string text_;
+    std::size_t good_;
+};
+
+}
+
+// A failure of the scanner itself still ends the program, as flex does, but
+// the trace written so far reaches the log, up to its last whole line.
+TEST(blif_reader, log_is_whole_when_the_scanner_fails)
+{
+    std::string text = ".model m\n.inputs";
+    for (int i = 0; i < 8000; ++i)
+        text += " i" + std::to_string(i);
+    text += "\n.end\n";
+    const std::string log_path = blif_file("", "_log") + ".log";
     EXPECT_EXIT(
         {
-            std::ofstream log(log_path);
-            read_blif(path, log);
+            failing_second_read bytes(text, 30000);
+            std::istream in(&bytes);
+            std::ofstream log(log_path, std::ios::binary);
+            read_blif("failing.blif", in, log);
         },
-        testing::ExitedWithCode(1), "error in blif definition about \"y\" variable");
-    std::ifstream written(log_path);
+        testing::ExitedWithCode(2), "^preparsing file \\.\\.\\.\ninput in flex scanner failed\n$");
+    std::ifstream written(log_path, std::ios::binary);
     const std::string log((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
     EXPECT_EQ(log.rfind("6 --> m\n", 0), 0u);
-    EXPECT_TRUE(log.ends_with("16 --> produit\n15,2 --> OR produit\n10 --> def equation bool\n")) << log;
+    EXPECT_TRUE(log.ends_with("\n5,2 --> ajout ident liste\n"))
+        << log.substr(log.size() - std::min<std::size_t>(log.size(), 200));
+    EXPECT_NE(log.find("6 --> i2000\n"), std::string::npos);
 }
 
 TEST(blif_reader, first_pass_reports_every_read_after_end)

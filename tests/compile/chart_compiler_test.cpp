@@ -1,6 +1,7 @@
 // The chart compiler's back end: what it refuses, what it warns about, and
 // automata that react as the chart says (read back with the simulator's reader).
 #include "../automaton/blif_read.h"
+#include "blif_names.h"
 #include "chart_compiler.h"
 #include "parse_gt.h"
 
@@ -10,6 +11,7 @@
 
 #include <chrono>
 #include <random>
+#include <set>
 
 namespace {
 
@@ -107,6 +109,32 @@ TEST(chart_compiler, refuses_each_bad_chart_with_one_line_naming_the_file_and_th
         ASSERT_EQ(c.errors.size(), 1u) << (c.errors.empty() ? "" : c.errors.back());
         EXPECT_TRUE(c.errors[0].starts_with("c.gt: ")) << c.errors[0];
         EXPECT_NE(c.errors[0].find(bad.error), std::string::npos) << c.errors[0];
+    }
+}
+
+// The compiler's signal names are the automaton file's names, among the
+// strings a chart file can hold: a name it takes reads back as that input.
+TEST(chart_compiler, signal_names_are_the_automaton_files_names)
+{
+    const std::string names[] = {"c", "Z", "_", "x9", "a_b_C", "_9z", "9", "9c", "c.d", "c$", "c[0]", "c d"};
+    for (std::size_t k = 0; k < std::size(names); ++k) {
+        const std::string& name = names[k];
+        const std::string tag = "_" + std::to_string(k);
+        const compiled_chart c =
+            compiled(replaced(small_chart, "\"b\" : event", "\"b\" : event \"" + name + "\" : bool"), tag);
+        EXPECT_EQ(c.ok, blif::is_name(name)) << name;
+        if (!c.ok)
+            continue;
+        const std::string path = scratch(tag + ".blif");
+        std::ofstream(path, std::ios::binary) << c.blif;
+        testing::internal::CaptureStderr();
+        blif_read r(path);
+        testing::internal::GetCapturedStderr();
+        ASSERT_NE(r.automaton(), nullptr) << name;
+        std::set<std::string> inputs;
+        for (int i = 0; i < r.automaton()->nb_inputs(); ++i)
+            inputs.insert(r.automaton()->nom_input(i));
+        EXPECT_EQ(inputs, (std::set<std::string>{"a", "b", name})) << name;
     }
 }
 

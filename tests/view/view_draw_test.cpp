@@ -58,7 +58,7 @@ public:
         }();
         (void)forms_ready;
         window_.color(static_cast<Fl_Color>(outside));
-        view_.fl_add_visugrafcet(&window_, sheet_x, sheet_y, sheet_w, sheet_h, 50, 0);
+        view_.fl_add_visugrafcet(&window_, sheet_x, sheet_y, sheet_w, sheet_h, 0);
         view_.desactivate();
         view_.change_scale(scale);
         window_.show();
@@ -308,7 +308,7 @@ TEST(vision_sheet, clips_to_its_rectangle_only_when_it_is_not_empty)
     d.window().make_current();
     OFL_vision_sheet sheet;
     sheet.ofl_rectf(660, 10, 20, 20, red);  // empty sheet: no clip
-    sheet.define(sheet_x, sheet_y, sheet_w, sheet_h, 50);
+    sheet.resize(sheet_x, sheet_y, sheet_w, sheet_h);
     sheet.ofl_rectbound(660, 40, 20, 20, red);
     sheet.ofl_line(660, 35, 690, 35, red);
     sheet.ofl_rectf(640, 100, 20, 20, red);  // half inside
@@ -326,7 +326,7 @@ TEST(vision_sheet, the_two_text_calls_take_font_and_size_in_opposite_orders)
     drawn_chart d(*chart, 30);
     d.window().make_current();
     OFL_vision_sheet sheet;
-    sheet.define(sheet_x, sheet_y, sheet_w, sheet_h, 50);
+    sheet.resize(sheet_x, sheet_y, sheet_w, sheet_h);
     sheet.ofl_drw_text(0, 10, 70, 50, 20, black, 12, 8, "x");
     EXPECT_EQ(fl_font(), 8);
     EXPECT_EQ(fl_size(), 12);

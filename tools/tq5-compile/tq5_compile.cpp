@@ -95,9 +95,9 @@ bool write_whole(const std::string& path, const std::string& text)
 }
 
 // The chart as the simulator reads it, with the same messages and the same
-// trace; the trace is written in one piece once the chart is read, since a
-// system call per line costs seconds on a 10,000-step chart, and a log exact
-// at every moment only matters to a program that may be stopped while reading.
+// trace. The trace is written in one piece once the chart is read: nobody
+// watches this log while the chart is read, and a system call per line would
+// cost more than the reading.
 std::unique_ptr<tpen_fichier> read_chart(const std::string& path)
 {
     std::error_code error;

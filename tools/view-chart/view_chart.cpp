@@ -32,7 +32,7 @@ int main(int argc, char** argv)
         return 1;
     const std::string title = std::string("view-chart: ") + argv[1];
     Fl_Window window(650, 660, title.c_str());
-    view->fl_add_visugrafcet(&window, 0, 60, 650, 600, 50, numbers[0]);
+    view->fl_add_visugrafcet(&window, 0, 60, 650, 600, numbers[0]);
     view->desactivate();
     view->xforms_hslide(numbers[1]);
     view->xforms_vslide(numbers[2]);
