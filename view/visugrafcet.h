@@ -52,7 +52,6 @@ public:
     void xforms_draw();
     void xforms_redraw(int scale);
     void step_xforms_draw(int step, unsigned fill);
-    void actions_xforms_draw(int step, unsigned fill);
     // Action `action` of the step: its qualifier cell and output box.
     void action_xforms_draw(int step, int action, unsigned fill);
     void trans_xforms_draw(int transition, unsigned colour);

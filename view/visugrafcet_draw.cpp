@@ -216,15 +216,6 @@ void visugrafcet::step_xforms_draw(int step, unsigned fill)
     text(centred, l, t, s, s, view_text_size(static_cast<int>(s)), e.nom);
 }
 
-void visugrafcet::actions_xforms_draw(int step, unsigned fill)
-{
-    if (step < 0 || step >= nbr_etapes())
-        return;
-    std::vector<unsigned>& colours = action_colours_[static_cast<std::size_t>(step)];
-    std::fill(colours.begin(), colours.end(), fill);
-    draw_actions(step, -1);
-}
-
 void visugrafcet::action_xforms_draw(int step, int action, unsigned fill)
 {
     if (step < 0 || step >= nbr_etapes() || action < 0 ||
