@@ -7,6 +7,24 @@ long long link_pixels(long long units, long long s)
     return (units * s) / link_units_per_cell;
 }
 
+bool segment_has_arrow(long long xa, long long ya, long long xb, long long yb, int sens_of_link)
+{
+    return xa == xb && ((ya < yb && sens_of_link == lien_graphique_elem::upstream) ||
+                        (yb < ya && sens_of_link == lien_graphique_elem::downstream));
+}
+
+arrow_head link_arrow(long long x, long long ya, long long yb, long long s)
+{
+    const long long cell = link_units_per_cell;
+    return {link_pixels(x, s), ((ya + yb) * s - cell * s) / (2 * cell), (x * s - 5 * s) / cell, (x * s + 5 * s) / cell,
+            ((ya + yb) * s) / (2 * cell)};
+}
+
+junction_bar link_bar(long long x, long long y, long long w, long long s)
+{
+    return {(x * s - (w * s) / 2) / link_units_per_cell, link_pixels(w, s), link_pixels(y, s), s / 2, s / 8};
+}
+
 int chart_text_size(int scale)
 {
     if (scale <= 10)

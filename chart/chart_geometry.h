@@ -18,6 +18,27 @@ constexpr long link_units_per_cell = 20;
 // A length in link units, in pixels at scale s.
 long long link_pixels(long long units, long long s);
 
+// Whether a sub-link's segment from (xa, ya) to (xb, yb), in link units,
+// carries an arrow: it does when it is vertical and runs against the way
+// the sub-link goes.
+bool segment_has_arrow(long long xa, long long ya, long long xb, long long yb, int sens_of_link);
+
+// The arrow head on such a segment, at x from ya to yb in link units, in
+// pixels at scale s: it points up from the segment's middle.
+struct arrow_head {
+    long long tip_x, tip_y, left, right, wings_y;
+};
+arrow_head link_arrow(long long x, long long ya, long long yb, long long s);
+
+// A link's junction bar, centred on (x, y) and w wide in link units, in
+// pixels at scale s. A double bar (a link of more than two sub-links)
+// reaches `overhang` beyond each end, as two lines `half_gap` above and
+// below `y`.
+struct junction_bar {
+    long long left, length, y, overhang, half_gap;
+};
+junction_bar link_bar(long long x, long long y, long long w, long long s);
+
 struct rect {
     long long x, y, w, h;  // left, top, width, height
 };

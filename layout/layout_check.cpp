@@ -120,19 +120,18 @@ void sheet::draw_link(int k)
             if (i == points - 1 && e.type_of_link() == lien_graphique_elem::to_step)
                 end_y += link_pixels(ya, s) < end_y ? -(s / 2) : s / 2;
             line(link_pixels(xa, s), link_pixels(ya, s), link_pixels(xb, s), end_y, owner, enters);
-            const bool arrow = xa == xb && ((ya < yb && e.sens_of_link() == lien_graphique_elem::upstream) ||
-                                            (yb < ya && e.sens_of_link() == lien_graphique_elem::downstream));
-            if (arrow)
-                line((xa * s - 5 * s) / 20, ((ya + yb) * s - 20 * s) / 40, (xa * s + 5 * s) / 20, ((ya + yb) * s) / 40,
-                     owner, enters);
+            if (segment_has_arrow(xa, ya, xb, yb, e.sens_of_link())) {
+                const arrow_head a = link_arrow(xa, ya, yb, s);
+                line(a.left, a.tip_y, a.right, a.wings_y, owner, enters);
+            }
         }
     }
-    const pix x = l.mon_x(), y = l.mon_y(), w = l.ma_largeur();
-    const pix left = (x * s - (w * s) / 2) / link_units_per_cell, length = link_pixels(w, s), by = link_pixels(y, s);
+    const junction_bar b = link_bar(l.mon_x(), l.mon_y(), l.ma_largeur(), s);
     if (l.nombre_sousliens() > 2)
-        add(left - s / 2, by - s / 8, left + length + s / 2 + 1, by + s / 8 + 1, owner, part::double_bar);
-    else if (length > 0)
-        line(left, by, left + length, by, owner, -1);
+        add(b.left - b.overhang, b.y - b.half_gap, b.left + b.length + b.overhang + 1, b.y + b.half_gap + 1, owner,
+            part::double_bar);
+    else if (b.length > 0)
+        line(b.left, b.y, b.left + b.length, b.y, owner, -1);
 }
 
 std::string sheet::label(const drawn& d) const

@@ -306,20 +306,21 @@ void visugrafcet::lien_xforms_draw(int link, int with_lines, unsigned colour)
         for (const lien_graphique_elem& e : l.ma_liste_liens_elem())
             line_xforms_draw(e.my_line(), e.type_of_link(), e.sens_of_link());
     const frame f = current_frame();
-    const pix s = f.s, x = l.mon_x(), y = l.mon_y(), w = l.ma_largeur();
-    pix left = (x * s - (w * s) / 2) / link_units_per_cell - f.hx, length = link_pixels(w, s);
+    const pix s = f.s;
+    const junction_bar bar = link_bar(l.mon_x(), l.mon_y(), l.ma_largeur(), s);
+    pix left = bar.left - f.hx, length = bar.length;
     if (left < 0) {
         length += left;
         left = 0;
     }
-    const pix by = link_pixels(y, s) - f.vy;
-    if (!rows_visible(f.wy + by - s / 8, f.wy + by + s / 8))
+    const pix by = bar.y - f.vy, gap = bar.half_gap, over = bar.overhang;
+    if (!rows_visible(f.wy + by - gap, f.wy + by + gap))
         return;
     const pix bx = f.wx + left, bar_y = f.wy + by;
     if (l.nombre_sousliens() > 2) {
-        box(1, bx - s / 2, bar_y - s / 8, s + length, s / 4, static_cast<unsigned>(background_));
-        line(bx - s / 2, bar_y - s / 8, bx + length + s / 2, bar_y - s / 8, static_cast<int>(colour));
-        line(bx - s / 2, bar_y + s / 8, bx + length + s / 2, bar_y + s / 8, static_cast<int>(colour));
+        box(1, bx - over, bar_y - gap, s + length, s / 4, static_cast<unsigned>(background_));
+        line(bx - over, bar_y - gap, bx + length + over, bar_y - gap, static_cast<int>(colour));
+        line(bx - over, bar_y + gap, bx + length + over, bar_y + gap, static_cast<int>(colour));
     } else if (length > 0) {
         line(bx, bar_y, bx + length, bar_y, static_cast<int>(colour));
     }
@@ -348,14 +349,11 @@ void visugrafcet::line_xforms_draw(const tpe_graphique& polyline, int type_of_li
         if (i == points - 1 && type_of_link == lien_graphique_elem::to_step)
             end_y += f.ly(ya) < end_y ? -(s / 2) : s / 2;
         line(f.lx(xa), f.ly(ya), f.lx(xb), end_y, black);
-        const bool arrow = xa == xb && ((ya < yb && sens_of_link == lien_graphique_elem::upstream) ||
-                                        (yb < ya && sens_of_link == lien_graphique_elem::downstream));
-        if (arrow) {
-            const pix ym = f.wy + ((ya + yb) * s) / 40 - f.vy;
-            const pix ya_apex = f.wy + ((ya + yb) * s - 20 * s) / 40 - f.vy;
-            const pix apex_x = f.wx + (xa * s) / 20 - f.hx;
-            line(f.wx + (xa * s - 5 * s) / 20 - f.hx, ym, apex_x, ya_apex, black);
-            line(f.wx + (xa * s + 5 * s) / 20 - f.hx, ym, apex_x, ya_apex, black);
+        if (segment_has_arrow(xa, ya, xb, yb, sens_of_link)) {
+            const arrow_head a = link_arrow(xa, ya, yb, s);
+            const pix wings_y = f.wy + a.wings_y - f.vy, tip_x = f.wx + a.tip_x - f.hx, tip_y = f.wy + a.tip_y - f.vy;
+            line(f.wx + a.left - f.hx, wings_y, tip_x, tip_y, black);
+            line(f.wx + a.right - f.hx, wings_y, tip_x, tip_y, black);
         }
     }
 }
