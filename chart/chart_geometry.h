@@ -1,11 +1,12 @@
 // Where a chart's parts are drawn, for the view that draws them and for the
 // layout that keeps room for them, so that the two cannot drift apart.
 //
-// Everything is in pixels at a scale s (pixels per grid cell), relative to
-// the centre of the element it belongs to, with the view's integer
-// arithmetic: the view adds the result to an element's centre on the sheet.
-// At s = link_units_per_cell, pixels are link units, which is how the layout
-// measures a part in grid terms.
+// Everything is in pixels at a scale s (pixels per grid cell), with the
+// view's integer arithmetic. A step's or a transition's parts are relative
+// to its centre, which the view adds; a link's parts come from its link
+// units and are placed on the sheet already. At s = link_units_per_cell,
+// pixels are link units, which is how the layout measures a part in grid
+// terms.
 #pragma once
 
 #include "tpen_fichier.h"
@@ -67,7 +68,8 @@ rect number_box(long long s);
 // wider for a long name.
 long long output_box_width(long long s, std::size_t name_bytes);
 
-// An action drawn with its condition takes a row of its own for it.
+// Whether an action shows a condition (anything but the constant "1"),
+// which takes a row of its own.
 bool has_condition(const tpen_action& a);
 
 // Hands out the rows of a step's actions in order, counted from the step's
