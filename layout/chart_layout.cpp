@@ -1,6 +1,6 @@
 #include "chart_layout.h"
 
-#include "visugrafcet.h"
+#include "chart_geometry.h"
 
 #include <algorithm>
 #include <climits>
@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr long cell = 20;     // link units per grid cell
+constexpr long cell = link_units_per_cell;
 constexpr long line_room = 2;  // what a line takes on each side, in link units
 constexpr long gap = cell;     // free room between neighbouring columns
 
@@ -58,34 +58,38 @@ struct node {
     bool fixed = false;  // keeps the position the chart gives it
 };
 
+// Room is counted in link units, which are the drawing's pixels at scale
+// `cell`, with a unit or two to spare beyond the last pixel drawn; a node
+// takes as much room on each side of its centre unless a part reaches
+// further out on one side.
 void measure_step(const tpen_fichier& chart, const tpen_etape& e, node& d)
 {
     const long name_half = text_units(e.nom.size()) / 2 + 1;
-    d.left = d.right = std::max(cell / 2 + 1, name_half);
+    d.left = d.right = std::max<long>(-step_square(cell).x + 1, name_half);
     if (e.type == tpen_etape::SES || e.type == tpen_etape::SEIS)
-        d.left = std::max(d.left, 13 * cell / 8 + 2);  // the asterisk left of the square
-    int r = 0;
+        d.left = std::max<long>(d.left, -step_asterisk(cell).stroke_left + 2);
+    action_rows rows;
+    int row = 0;
     for (const tpen_action& a : e.actions) {
-        if (a.condition != "1") {
-            if (r == 0) {
-                r = -1;
-                d.top = 1;
-            }
-            d.right = std::max(d.right, cell + text_units(a.condition.size()) + 1);
-            ++r;
-        }
+        row = rows.next(a);
         const std::size_t bytes = output_name(chart, a.ident_output).size();
-        const long box = units([bytes](int s) { return view_output_box_width(s, bytes); });
-        d.right = std::max(d.right, cell + cell / 2 + std::max(box, (box + text_units(bytes)) / 2) + 1);
-        ++r;
+        const action_boxes b = action_at(cell, row, bytes);
+        if (has_condition(a)) {
+            d.top = std::max(d.top, 1 - row);
+            d.right = std::max<long>(d.right, b.condition.x + text_units(a.condition.size()) + 1);
+        }
+        const long box = units([bytes](int s) { return output_box_width(s, bytes); });
+        d.right = std::max<long>(d.right, b.output.x + std::max(box, (box + text_units(bytes)) / 2) + 1);
     }
-    d.below = std::max(0, r - 1);
+    d.below = row;
 }
 
 void measure_transition(const tpen_transition& t, node& d)
 {
-    d.left = std::max(cell / 3 + 1, cell / 2 + text_units(std::to_string(t.numero).size() + 2) + 1);
-    d.right = std::max(cell / 3 + 1, 3 * cell / 4 + text_units(t.receptivite.size()) + 1);
+    const long bar = -transition_bar(cell).x + 1;
+    const rect number = number_box(cell);
+    d.left = std::max<long>(bar, -(number.x + number.w) + text_units(std::to_string(t.numero).size() + 2) + 1);
+    d.right = std::max<long>(bar, receptivity_box(cell).x + text_units(t.receptivite.size()) + 1);
 }
 
 class layout {
@@ -568,7 +572,7 @@ layout_result layout::run()
 
 long long text_width_bound(int scale, std::size_t bytes)
 {
-    const int size = view_text_size(scale);
+    const int size = chart_text_size(scale);
     return size == 0 ? 0 : static_cast<long long>(bytes) * (size + 1);
 }
 

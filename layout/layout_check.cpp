@@ -2,7 +2,7 @@
 // draws for a chart, as pixel rectangles at one scale, compared pairwise.
 #include "chart_layout.h"
 
-#include "visugrafcet.h"
+#include "chart_geometry.h"
 
 #include <algorithm>
 #include <map>
@@ -29,7 +29,7 @@ struct drawn {
 
 class sheet {
 public:
-    sheet(const tpen_fichier& chart, int scale) : chart_(chart), s_(scale), size_(view_text_size(scale)) {}
+    sheet(const tpen_fichier& chart, int scale) : chart_(chart), s_(scale), size_(chart_text_size(scale)) {}
     std::vector<std::string> overlaps();
 
 private:
@@ -43,6 +43,10 @@ private:
     {
         if (size_ > 0 && width > 0)
             add(x0, y0, x0 + width, y0 + s_, owner, what);
+    }
+    void add(pix cx, pix cy, const rect& r, int owner, part what)
+    {
+        add(cx + r.x, cy + r.y, cx + r.x + r.w, cy + r.y + r.h, owner, what);
     }
     void line(pix xa, pix ya, pix xb, pix yb, int owner, int enters)
     {
@@ -63,33 +67,29 @@ private:
 void sheet::draw_step(int i)
 {
     const tpen_etape& e = chart_.table_etapes[static_cast<std::size_t>(i)];
-    const pix s = s_, cx = e.x * s, cy = e.y * s, l = cx - s / 2, t = cy - s / 2;
-    add(l, t, l + s, t + s, i, part::square);
-    text(l + (s - width(e.nom)) / 2, t, width(e.nom), i, part::name);
+    const pix s = s_, cx = e.x * s, cy = e.y * s;
+    const rect square = step_square(s);
+    add(cx, cy, square, i, part::square);
+    text(cx + square.x + (square.w - width(e.nom)) / 2, cy + square.y, width(e.nom), i, part::name);
     if (e.type == tpen_etape::SES || e.type == tpen_etape::SEIS) {
-        const pix a = cx - (3 * s) / 2;
-        add(a + s / 4 - (3 * s) / 8, cy - s / 4, std::max(a + s / 4, cx - s - s / 8) + 1, cy + s / 4 + 1, i, part::asterisk);
+        const asterisk_strokes a = step_asterisk(s);
+        add(cx + a.stroke_left, cy + a.cross.y, cx + std::max(a.cross.x + a.cross.w, a.stroke_right) + 1,
+            cy + a.cross.y + a.cross.h + 1, i, part::asterisk);
     }
-    const pix x1 = (e.x + 1) * s;
-    pix r = 0;
+    action_rows rows;
     for (const tpen_action& a : e.actions) {
-        const auto top = [&](pix row) { return (e.y + row) * s - s / 2; };
-        if (a.condition != "1") {
-            if (r == 0)
-                r = -1;
-            text(x1, top(r), width(a.condition), i, part::condition);
-            ++r;
-        }
-        add(x1, top(r), x1 + s / 2, top(r) + s, i, part::qualifier);
-        const std::string q = a.convert_qualificatif();
-        text(x1 + (s / 2 - width(q)) / 2, top(r), width(q), i, part::qualifier);
         const std::string name = a.ident_output >= 0 && a.ident_output < chart_.nbr_outputs()
                                      ? chart_.table_outputs[static_cast<std::size_t>(a.ident_output)].nom()
                                      : "?";
-        const pix w = view_output_box_width(s, name.size());
-        add(x1 + s / 2, top(r), x1 + s / 2 + w, top(r) + s, i, part::output);
-        text(x1 + s / 2 + (w - width(name)) / 2, top(r), width(name), i, part::output);
-        ++r;
+        const action_boxes b = action_at(s, rows.next(a), name.size());
+        if (has_condition(a))
+            text(cx + b.condition.x, cy + b.condition.y, width(a.condition), i, part::condition);
+        const rect q = b.qualifier, o = b.output;
+        add(cx, cy, q, i, part::qualifier);
+        const std::string qualifier = a.convert_qualificatif();
+        text(cx + q.x + (q.w - width(qualifier)) / 2, cy + q.y, width(qualifier), i, part::qualifier);
+        add(cx, cy, o, i, part::output);
+        text(cx + o.x + (o.w - width(name)) / 2, cy + o.y, width(name), i, part::output);
     }
 }
 
@@ -98,10 +98,11 @@ void sheet::draw_transition(int t)
     const tpen_transition& tr = chart_.table_transitions[static_cast<std::size_t>(t)];
     const int owner = steps() + t;
     const pix s = s_, cx = tr.x * s, cy = tr.y * s;
-    add(cx - s / 3, cy - s / 12, cx - s / 3 + (2 * s) / 3, cy - s / 12 + s / 6, owner, part::bar);
-    text(cx + 3 * s / 4, cy - s / 2, width(tr.receptivite), owner, part::receptivity);
+    add(cx, cy, transition_bar(s), owner, part::bar);
+    const rect r = receptivity_box(s), n = number_box(s);
+    text(cx + r.x, cy + r.y, width(tr.receptivite), owner, part::receptivity);
     const std::string number = "(" + std::to_string(tr.numero) + ")";
-    text(cx - (6 * s) / 4 + s - width(number), cy - s / 2, width(number), owner, part::number);
+    text(cx + n.x + n.w - width(number), cy + n.y, width(number), owner, part::number);
 }
 
 void sheet::draw_link(int k)
@@ -115,23 +116,22 @@ void sheet::draw_link(int k)
         const std::size_t points = c.size() / 2;
         for (std::size_t i = 1; i < points; ++i) {
             const pix xa = c[2 * i - 2], ya = c[2 * i - 1], xb = c[2 * i], yb = c[2 * i + 1];
-            pix end_y = (yb * s) / 20;
+            pix end_y = link_pixels(yb, s);
             if (i == points - 1 && e.type_of_link() == lien_graphique_elem::to_step)
-                end_y += (ya * s) / 20 < end_y ? -(s / 2) : s / 2;
-            line((xa * s) / 20, (ya * s) / 20, (xb * s) / 20, end_y, owner, enters);
-            const bool arrow = xa == xb && ((ya < yb && e.sens_of_link() == lien_graphique_elem::upstream) ||
-                                            (yb < ya && e.sens_of_link() == lien_graphique_elem::downstream));
-            if (arrow)
-                line((xa * s - 5 * s) / 20, ((ya + yb) * s - 20 * s) / 40, (xa * s + 5 * s) / 20, ((ya + yb) * s) / 40,
-                     owner, enters);
+                end_y += link_pixels(ya, s) < end_y ? -(s / 2) : s / 2;
+            line(link_pixels(xa, s), link_pixels(ya, s), link_pixels(xb, s), end_y, owner, enters);
+            if (segment_has_arrow(xa, ya, xb, yb, e.sens_of_link())) {
+                const arrow_head a = link_arrow(xa, ya, yb, s);
+                line(a.left, a.tip_y, a.right, a.wings_y, owner, enters);
+            }
         }
     }
-    const pix x = l.mon_x(), y = l.mon_y(), w = l.ma_largeur();
-    const pix left = (x * s - (w * s) / 2) / 20, length = (w * s) / 20, by = (y * s) / 20;
+    const junction_bar b = link_bar(l.mon_x(), l.mon_y(), l.ma_largeur(), s);
     if (l.nombre_sousliens() > 2)
-        add(left - s / 2, by - s / 8, left + length + s / 2 + 1, by + s / 8 + 1, owner, part::double_bar);
-    else if (length > 0)
-        line(left, by, left + length, by, owner, -1);
+        add(b.left - b.overhang, b.y - b.half_gap, b.left + b.length + b.overhang + 1, b.y + b.half_gap + 1, owner,
+            part::double_bar);
+    else if (b.length > 0)
+        line(b.left, b.y, b.left + b.length, b.y, owner, -1);
 }
 
 std::string sheet::label(const drawn& d) const

@@ -1,5 +1,6 @@
 #include "visugrafcet.h"
 
+#include "chart_geometry.h"
 #include "parse_gt.h"
 
 #include <algorithm>
@@ -55,13 +56,10 @@ visugrafcet::size visugrafcet::extent(int scale) const
     };
     for (const tpen_etape& e : table_etapes) {
         reach(e.x * s + s / 2, e.y * s + s / 2);
-        pix r = 0;
+        action_rows rows;
         for (const tpen_action& a : e.actions) {
-            if (a.condition != "1")
-                r = r == 0 ? 0 : r + 1;
-            const pix w = view_output_box_width(s, nom_output(a.ident_output).size());
-            reach((e.x + 1) * s + s / 2 + w, (e.y + r) * s - s / 2 + s);
-            ++r;
+            const rect o = action_at(s, rows.next(a), nom_output(a.ident_output).size()).output;
+            reach(e.x * s + o.x + o.w, e.y * s + o.y + o.h);
         }
     }
     for (const tpen_transition& t : table_transitions)
@@ -84,24 +82,4 @@ std::unique_ptr<visugrafcet> parse_visugrafcet(const std::string& path)
     if (!chart)
         return nullptr;
     return std::make_unique<visugrafcet>(*chart);
-}
-
-int view_text_size(int scale)
-{
-    if (scale <= 10)
-        return 0;
-    if (scale <= 15)
-        return 7;
-    if (scale <= 20)
-        return 9;
-    if (scale <= 30)
-        return 12;
-    if (scale <= 40)
-        return 14;
-    return 18;
-}
-
-long long view_output_box_width(long long scale, std::size_t name_bytes)
-{
-    return std::max((2 * scale * static_cast<long long>(name_bytes)) / 5, 3 * scale);
 }

@@ -8,7 +8,6 @@
 #include "OFL_vision_sheet.h"
 #include "tpen_fichier.h"
 
-#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,7 +51,6 @@ public:
     void xforms_draw();
     void xforms_redraw(int scale);
     void step_xforms_draw(int step, unsigned fill);
-    void actions_xforms_draw(int step, unsigned fill);
     // Action `action` of the step: its qualifier cell and output box.
     void action_xforms_draw(int step, int action, unsigned fill);
     void trans_xforms_draw(int transition, unsigned colour);
@@ -85,12 +83,6 @@ private:
     bool culling_ = true;
     void (*release_widget_)(OFL_feuille*) = nullptr;  // set with the widget, by the toolkit side
 };
-
-// The size of the view's texts at a scale (pixels per grid cell); 0 when
-// the scale is too small for any text.
-int view_text_size(int scale);
-// The width in pixels of the box that names an action's output.
-long long view_output_box_width(long long scale, std::size_t name_bytes);
 
 // Reads `<base>.gt` (writing `<base>.gt.log`) and returns its view, or null
 // with the reason on standard error.

@@ -2,6 +2,7 @@
 // truncating division after, in 64 bits so that no coordinate the reader
 // accepts can overflow; results are the same as in int for normal values.
 #include "OFL_feuille.h"
+#include "chart_geometry.h"
 #include "visugrafcet.h"
 
 #include <FL/Fl_Window.H>
@@ -65,8 +66,8 @@ struct visugrafcet::frame {
     pix wx, wy, hx, vy, s;
     pix cx(int x) const { return wx + x * s - hx; }
     pix cy(int y) const { return wy + y * s - vy; }
-    pix lx(pix X) const { return wx + (X * s) / 20 - hx; }  // link units
-    pix ly(pix Y) const { return wy + (Y * s) / 20 - vy; }
+    pix lx(pix X) const { return wx + link_pixels(X, s) - hx; }
+    pix ly(pix Y) const { return wy + link_pixels(Y, s) - vy; }
 };
 
 // Drawing needs the widget and a window on the screen; before that, and
@@ -183,10 +184,12 @@ void visugrafcet::step_xforms_draw(int step, unsigned fill)
         return;
     const tpen_etape& e = table_etapes[static_cast<std::size_t>(step)];
     const frame f = current_frame();
-    const pix s = f.s, cx = f.cx(e.x), cy = f.cy(e.y), l = cx - s / 2, t = cy - s / 2;
+    const pix s = f.s, cx = f.cx(e.x), cy = f.cy(e.y);
+    const rect square = step_square(s);
+    const pix l = cx + square.x, t = cy + square.y;
     if (!rows_visible(t, t + s))
         return;
-    box(2, l, t, s, s, fill);
+    box(2, l, t, square.w, square.h, fill);
     const auto inner_square = [&] { box(0, l + s / 8, t + s / 8, s - s / 4, s - s / 4, black); };
     const auto ms_line = [&](pix y) { line(l, y, l + s - 1, y, black); };
     const auto es_strokes = [&] {
@@ -196,10 +199,11 @@ void visugrafcet::step_xforms_draw(int step, unsigned fill)
         line(cx + s / 2 - 1, cy + 3 * s / 4 - s / 2, cx + s / 2 - s / 4 - 1, cy + s / 2 - 1, black);
     };
     const auto asterisk = [&] {
-        const pix a = cx - (3 * s) / 2;
-        line(a, cy - s / 4, a + s / 4, cy + s / 4, black);
-        line(a + s / 4, cy - s / 4, a, cy + s / 4, black);
-        line(a + s / 4 - (3 * s) / 8, cy, cx - s - s / 8, cy, black);
+        const asterisk_strokes a = step_asterisk(s);
+        const pix x0 = cx + a.cross.x, x1 = x0 + a.cross.w, y0 = cy + a.cross.y, y1 = y0 + a.cross.h;
+        line(x0, y0, x1, y1, black);
+        line(x1, y0, x0, y1, black);
+        line(cx + a.stroke_left, cy, cx + a.stroke_right, cy, black);
     };
     switch (e.type) {
     case tpen_etape::IS: inner_square(); break;
@@ -212,16 +216,7 @@ void visugrafcet::step_xforms_draw(int step, unsigned fill)
     case tpen_etape::SEIS: asterisk(); inner_square(); break;
     default: break;
     }
-    text(centred, l, t, s, s, view_text_size(static_cast<int>(s)), e.nom);
-}
-
-void visugrafcet::actions_xforms_draw(int step, unsigned fill)
-{
-    if (step < 0 || step >= nbr_etapes())
-        return;
-    std::vector<unsigned>& colours = action_colours_[static_cast<std::size_t>(step)];
-    std::fill(colours.begin(), colours.end(), fill);
-    draw_actions(step, -1);
+    text(centred, l, t, square.w, square.h, chart_text_size(static_cast<int>(s)), e.nom);
 }
 
 void visugrafcet::action_xforms_draw(int step, int action, unsigned fill)
@@ -243,43 +238,41 @@ void visugrafcet::draw_actions(int step, int only)
     if (e.actions.empty())
         return;
     const frame f = current_frame();
-    const pix s = f.s, cx = f.cx(e.x), cy = f.cy(e.y), x1 = f.cx(e.x + 1);
+    const pix s = f.s, cx = f.cx(e.x), cy = f.cy(e.y);
     const pix rows = 2 * static_cast<pix>(e.actions.size());
     if (!rows_visible(cy - 2 * s, cy + (rows + 1) * s))
         return;
-    const auto mid = [&](pix r) { return f.wy + (e.y + r) * s - f.vy; };
-    const auto top = [&](pix r) { return mid(r) - s / 2; };
-    const int size = view_text_size(static_cast<int>(s));
+    const auto on_sheet = [&](const rect& r) { return rect{cx + r.x, cy + r.y, r.w, r.h}; };
+    const int size = chart_text_size(static_cast<int>(s));
     const bool all = only < 0;
     if (all)
         line(cx + s / 2, cy, cx + 3 * s / 4, cy, black);
-    pix r = 0;
+    action_rows rows_of;
     for (std::size_t k = 0; k < e.actions.size(); ++k) {
         const tpen_action& a = e.actions[k];
-        const bool drawn = all || static_cast<int>(k) == only;
+        const int row = rows_of.next(a);
+        if (!all && static_cast<int>(k) != only)
+            continue;
+        // Named only when drawn: naming a bad output reports it.
+        const std::string name = nom_output(a.ident_output);
+        const action_boxes b = action_at(s, row, name.size());
+        const rect q = on_sheet(b.qualifier), o = on_sheet(b.output);
+        const pix mid = cy + row * s;
+        if (all && has_condition(a)) {
+            const rect c = on_sheet(b.condition);
+            text(left_aligned, c.x, c.y, c.w, c.h, size, a.condition);
+            const pix above = mid - s;
+            line(c.x + s / 4, above + s / 2, c.x + s / 4, above + s / 4, blue);
+        }
         const unsigned fill = action_colour(step, static_cast<int>(k));
-        if (a.condition != "1") {
-            if (r == 0)
-                r = -1;
-            if (all) {
-                text(left_aligned, x1, top(r), s / 2, s, size, a.condition);
-                line(x1 + s / 4, mid(r) + s / 2, x1 + s / 4, mid(r) + s / 4, blue);
-            }
-            ++r;
+        box(2, q.x, q.y, q.w, q.h, fill);
+        if (all) {
+            line(q.x, mid, q.x - s / 4, mid, black);
+            line(q.x - s / 4, mid, q.x - s / 4, cy, black);
         }
-        if (drawn) {
-            box(2, x1, top(r), s / 2, s, fill);
-            if (all) {
-                line(x1, mid(r), x1 - s / 4, mid(r), black);
-                line(x1 - s / 4, mid(r), x1 - s / 4, mid(0), black);
-            }
-            text(centred, x1, top(r), s / 2, s, size, a.convert_qualificatif());
-            const std::string name = nom_output(a.ident_output);
-            const pix w = view_output_box_width(s, name.size());
-            box(2, x1 + s / 2, top(r), w, s, fill);
-            text(centred, x1 + s / 2, top(r), w, s, size, name);
-        }
-        ++r;
+        text(centred, q.x, q.y, q.w, q.h, size, a.convert_qualificatif());
+        box(2, o.x, o.y, o.w, o.h, fill);
+        text(centred, o.x, o.y, o.w, o.h, size, name);
     }
 }
 
@@ -295,10 +288,12 @@ void visugrafcet::trans_xforms_draw(int transition, unsigned colour)
     const pix s = f.s, cx = f.cx(tr.x), cy = f.cy(tr.y);
     if (!rows_visible(cy - s / 2, cy + s / 2))
         return;
-    box(1, cx - s / 3, cy - s / 12, (2 * s) / 3, s / 6, colour);
-    const int size = view_text_size(static_cast<int>(s));
-    text(left_aligned, cx + 3 * s / 4, cy - s / 2, 4 * s, s, size, tr.receptivite);
-    text(right_aligned, cx - (6 * s) / 4, cy - s / 2, s, s, size, std::string("(").append(std::to_string(tr.numero)).append(")"));
+    const rect bar = transition_bar(s);
+    box(1, cx + bar.x, cy + bar.y, bar.w, bar.h, colour);
+    const int size = chart_text_size(static_cast<int>(s));
+    const rect r = receptivity_box(s), n = number_box(s);
+    text(left_aligned, cx + r.x, cy + r.y, r.w, r.h, size, tr.receptivite);
+    text(right_aligned, cx + n.x, cy + n.y, n.w, n.h, size, std::string("(").append(std::to_string(tr.numero)).append(")"));
 }
 
 void visugrafcet::lien_xforms_draw(int link, int with_lines, unsigned colour)
@@ -310,20 +305,21 @@ void visugrafcet::lien_xforms_draw(int link, int with_lines, unsigned colour)
         for (const lien_graphique_elem& e : l.ma_liste_liens_elem())
             line_xforms_draw(e.my_line(), e.type_of_link(), e.sens_of_link());
     const frame f = current_frame();
-    const pix s = f.s, x = l.mon_x(), y = l.mon_y(), w = l.ma_largeur();
-    pix left = (x * s - (w * s) / 2) / 20 - f.hx, length = (w * s) / 20;
+    const pix s = f.s;
+    const junction_bar bar = link_bar(l.mon_x(), l.mon_y(), l.ma_largeur(), s);
+    pix left = bar.left - f.hx, length = bar.length;
     if (left < 0) {
         length += left;
         left = 0;
     }
-    const pix by = (y * s) / 20 - f.vy;
-    if (!rows_visible(f.wy + by - s / 8, f.wy + by + s / 8))
+    const pix by = bar.y - f.vy, gap = bar.half_gap, over = bar.overhang;
+    if (!rows_visible(f.wy + by - gap, f.wy + by + gap))
         return;
     const pix bx = f.wx + left, bar_y = f.wy + by;
     if (l.nombre_sousliens() > 2) {
-        box(1, bx - s / 2, bar_y - s / 8, s + length, s / 4, static_cast<unsigned>(background_));
-        line(bx - s / 2, bar_y - s / 8, bx + length + s / 2, bar_y - s / 8, static_cast<int>(colour));
-        line(bx - s / 2, bar_y + s / 8, bx + length + s / 2, bar_y + s / 8, static_cast<int>(colour));
+        box(1, bx - over, bar_y - gap, s + length, s / 4, static_cast<unsigned>(background_));
+        line(bx - over, bar_y - gap, bx + length + over, bar_y - gap, static_cast<int>(colour));
+        line(bx - over, bar_y + gap, bx + length + over, bar_y + gap, static_cast<int>(colour));
     } else if (length > 0) {
         line(bx, bar_y, bx + length, bar_y, static_cast<int>(colour));
     }
@@ -352,14 +348,11 @@ void visugrafcet::line_xforms_draw(const tpe_graphique& polyline, int type_of_li
         if (i == points - 1 && type_of_link == lien_graphique_elem::to_step)
             end_y += f.ly(ya) < end_y ? -(s / 2) : s / 2;
         line(f.lx(xa), f.ly(ya), f.lx(xb), end_y, black);
-        const bool arrow = xa == xb && ((ya < yb && sens_of_link == lien_graphique_elem::upstream) ||
-                                        (yb < ya && sens_of_link == lien_graphique_elem::downstream));
-        if (arrow) {
-            const pix ym = f.wy + ((ya + yb) * s) / 40 - f.vy;
-            const pix ya_apex = f.wy + ((ya + yb) * s - 20 * s) / 40 - f.vy;
-            const pix apex_x = f.wx + (xa * s) / 20 - f.hx;
-            line(f.wx + (xa * s - 5 * s) / 20 - f.hx, ym, apex_x, ya_apex, black);
-            line(f.wx + (xa * s + 5 * s) / 20 - f.hx, ym, apex_x, ya_apex, black);
+        if (segment_has_arrow(xa, ya, xb, yb, sens_of_link)) {
+            const arrow_head a = link_arrow(xa, ya, yb, s);
+            const pix wings_y = f.wy + a.wings_y - f.vy, tip_x = f.wx + a.tip_x - f.hx, tip_y = f.wy + a.tip_y - f.vy;
+            line(f.wx + a.left - f.hx, wings_y, tip_x, tip_y, black);
+            line(f.wx + a.right - f.hx, wings_y, tip_x, tip_y, black);
         }
     }
 }

@@ -1,7 +1,7 @@
 // The layout bounds text widths without a display; here the bound meets the
 // font the view really draws with (Times at the view's size for each scale).
+#include "chart_geometry.h"
 #include "chart_layout.h"
-#include "visugrafcet.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ TEST(text_width_bound, holds_for_the_real_font_at_every_scale)
     const std::string samples[] = {bytes, "WWWWWWWWWWWWWWWWWWWW", "MMMM%%%%", "b and not a", "alarm_lamp_on_panel",
                                    "(10039)", "not (i1 and i2) or [i3 and not i4]", "10000"};
     for (int scale = layout_scale_min; scale <= layout_scale_max; ++scale) {
-        fl_font(FL_TIMES, view_text_size(scale));
+        fl_font(FL_TIMES, chart_text_size(scale));
         for (char c : bytes) {
             const std::string one(1, c);
             EXPECT_LE(fl_width(one.c_str()), static_cast<double>(text_width_bound(scale, 1)))
@@ -50,7 +50,7 @@ TEST(text_width_bound, is_not_far_above_the_widest_byte)
 {
     fl_open_display();
     for (int scale = layout_scale_min; scale <= layout_scale_max; ++scale) {
-        fl_font(FL_TIMES, view_text_size(scale));
+        fl_font(FL_TIMES, chart_text_size(scale));
         double widest = 0;
         for (char c : string_bytes())
             widest = std::max(widest, fl_width(std::string(1, c).c_str()));

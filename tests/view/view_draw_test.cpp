@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "OFL_feuille.h"
+#include "chart_geometry.h"
 #include "parse_gt.h"
 #include "visugrafcet.h"
 
@@ -370,4 +371,49 @@ TEST(view_drawing, a_resized_window_resizes_the_sheet)
     unsigned char pixel[3];
     fl_read_image(pixel, 660, 360, 1, 1);
     EXPECT_EQ((rgb{pixel[0], pixel[1], pixel[2]}), colour(white)) << "inside the output box \"right\"";
+}
+
+namespace {
+
+// A box drawn outlined in black: black at its two far corners, `fill` just
+// inside its top-left corner and the sheet's colour at `out`, a pixel that
+// nothing else covers.
+void expect_box(const picture& p, const rect& r, const rgb& fill, std::pair<long long, long long> out)
+{
+    const auto at = [&p](long long x, long long y) { return p.at(static_cast<int>(x), static_cast<int>(y)); };
+    EXPECT_EQ(at(r.x, r.y), colour(black));
+    EXPECT_EQ(at(r.x + r.w - 1, r.y + r.h - 1), colour(black));
+    EXPECT_EQ(at(r.x + 1, r.y + 1), fill);
+    EXPECT_EQ(at(out.first, out.second), colour(49));
+}
+
+}
+
+// The layout keeps room for what the chart geometry gives; the view must
+// draw exactly there, at odd scales too.
+TEST(view_drawing, boxes_lie_where_the_chart_geometry_puts_them)
+{
+    tpen_fichier c("boxes", {{"bool", "a"}}, {{"bool", "out"}, {"bool", std::string(12, 'W')}});
+    c.parse_etapes({tpen_etape(tpen_etape::NS, 0, 3, 4,
+                               {tpen_action(0, tpen_action::qualifier_N, "1"), tpen_action(1, tpen_action::qualifier_P, "a"),
+                                tpen_action(0, tpen_action::qualifier_N, "1")})});
+    c.parse_body({tpe_transition(0, 3, 11, {0}, {}, "a")}, {}, {});
+    for (int scale : {21, 31, 45}) {
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        drawn_chart d(c, scale);
+        const picture p = d.snap();
+        const long long s = scale, cx = sheet_x + 3 * s, cy = sheet_y + 4 * s;
+        const auto on_sheet = [&](const rect& r, long long y) { return rect{cx + r.x, y + r.y, r.w, r.h}; };
+        const rect square = on_sheet(step_square(s), cy);
+        expect_box(p, square, colour(white), {square.x - 1, square.y - 1});
+        action_rows rows;
+        for (const tpen_action& a : c.table_etapes[0].actions) {
+            const action_boxes b = action_at(s, rows.next(a), c.nom_output(a.ident_output).size());
+            const rect q = on_sheet(b.qualifier, cy), o = on_sheet(b.output, cy);
+            expect_box(p, q, colour(white), {q.x - 1, q.y - 1});
+            expect_box(p, o, colour(white), {o.x + o.w, o.y + 1});
+        }
+        const rect bar = on_sheet(transition_bar(s), sheet_y + 11 * s);
+        expect_box(p, bar, colour(black), {bar.x + bar.w, bar.y});
+    }
 }
