@@ -5,6 +5,7 @@
 #include "b_automaton.h"
 #include "formspp.h"
 #include "g_time.h"
+#include "line_log.h"
 #include "pair_mismatches.h"
 
 #include <FL/Fl.H>
@@ -227,6 +228,7 @@ void OFD_tq5::activation()
             form->make_current();
             paint_transitions(ticks, s.engine->state());
         }
+        tq5::flush_logs();
         tq5::usleep(1000);
         Fl::check();
         s.widget = Fl::readqueue();

@@ -328,7 +328,7 @@ int main(int argc, char** argv)
     run.apply("", source, 0, init, ones);
     run.react(0, true, ones);
     std::string line;
-    for (long number = 1; number <= o.max_reactions && std::getline(stimuli, line); ++number) {
+    for (long number = 1; number <= o.max_reactions && tq5::getline_after_logs(stimuli, line); ++number) {
         if (!run.apply(line, source, number, init, ones))
             return 2;
         run.react(number, init, ones);

@@ -225,24 +225,24 @@ bool line_log_buf::write_region(std::uint64_t from, std::uint64_t to)
     const std::size_t length = static_cast<std::size_t>(to - from);
     const std::size_t first = std::min(length, capacity - start);
     std::array<iovec, 2> parts{iovec{ring_.get() + start, first}, iovec{ring_.get(), length - first}};
-    iovec* part = parts.data();
+    iovec* piece = parts.data();
     int count = length > first ? 2 : 1;
     off_t offset = static_cast<off_t>(from);
     while (count > 0) {
         // At an offset of our own, a regular file's write skips the lock on the shared file position.
-        const ssize_t done = seekable_ ? ::pwritev(fd_, part, count, offset) : ::writev(fd_, part, count);
+        const ssize_t done = seekable_ ? ::pwritev(fd_, piece, count, offset) : ::writev(fd_, piece, count);
         if (done < 0 && errno == EINTR)
             continue;
         if (done <= 0)
             return false;
         offset += done;
         for (std::size_t left = static_cast<std::size_t>(done); left > 0 && count > 0;) {
-            const std::size_t taken = std::min(left, part->iov_len);
-            part->iov_base = static_cast<char*>(part->iov_base) + taken;
-            part->iov_len -= taken;
+            const std::size_t taken = std::min(left, piece->iov_len);
+            piece->iov_base = static_cast<char*>(piece->iov_base) + taken;
+            piece->iov_len -= taken;
             left -= taken;
-            if (part->iov_len == 0) {
-                ++part;
+            if (piece->iov_len == 0) {
+                ++piece;
                 --count;
             }
         }
@@ -374,17 +374,19 @@ std::istream& getline_after_logs(std::istream& in, std::string& line)
     std::streambuf* const buffer = in.rdbuf();
     if (!in.good() || buffer == nullptr)
         return std::getline(in, line);
-    if (in.tie() != nullptr)
-        in.tie()->flush();
     std::string start;
     while (buffer->in_avail() > 0) {
         const char c = std::streambuf::traits_type::to_char_type(buffer->sbumpc());
         if (c == '\n') {
+            if (in.tie() != nullptr)
+                in.tie()->flush();
             line = std::move(start);
             return in;
         }
         start.push_back(c);
     }
+    // The logs before the tied output: whoever sees the output and then
+    // reads a log finds every line written before the wait.
     flush_logs();
     if (!std::getline(in, line) && !start.empty())
         in.clear(in.rdstate() & ~std::ios::failbit);

@@ -9,7 +9,7 @@
 // when a front end calls `flush_logs` before it waits, at the close, at an
 // `exit` while the log is open, and on SIGTERM, SIGINT or SIGHUP, whose
 // handler writes the complete lines and then lets the signal end the program.
-// A SIGKILL may cost the lines of the last 100 ms, never part of a line.
+// A SIGKILL may cost the lines of the last 100 ms, never half a line.
 // The unfinished end of a last line goes out only at the close or the exit;
 // a line longer than the buffer goes out in pieces. Pipes and devices are
 // written the same way.
