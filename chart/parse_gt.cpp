@@ -15,7 +15,6 @@ int gtparse();
 void gt_debuger_law(int a, int b, std::string_view text, std::ostream& log)
 {
     tq5::write_trace_line(log, a, b, text);
-    log.flush();
 }
 
 class_gt_parser::class_gt_parser()

@@ -128,7 +128,6 @@ void close_open_logs()
 
 void flusher_loop(unsigned generation)
 {
-    const signals_blocked stops;
     registry& r = state();
     std::unique_lock wait_lock(r.wake_lock);
     const auto stopped = [&] { return r.generation != generation; };
@@ -165,6 +164,8 @@ bool enrol(line_log_buf* log)
     free->store(log);
     if (r.count++ == 0) {
         const std::lock_guard wake_guard(r.wake_lock);
+        // Started with the stop signals blocked, which it keeps.
+        const signals_blocked stops;
         r.flusher = std::thread(flusher_loop, ++r.generation);
     }
     static const bool installed = (install_stop_handlers(), std::atexit(close_open_logs) == 0);
@@ -341,6 +342,13 @@ line_log_buf::int_type line_log_buf::overflow(int_type c)
         return fd_ < 0 ? traits_type::eof() : traits_type::not_eof(c);
     const char ch = traits_type::to_char_type(c);
     return xsputn(&ch, 1) == 1 ? c : traits_type::eof();
+}
+
+int line_log_buf::sync()
+{
+    if (fd_ >= 0)
+        write_lines(true);
+    return failed_.load() ? -1 : 0;
 }
 
 void line_log_buf::close()

@@ -6,13 +6,13 @@
 // block, so that a large trace costs a few hundred calls rather than one a
 // line. A block goes out when the buffer is full, at most 100 ms after a line
 // was completed (a background thread sees to it while the program computes),
-// when a front end calls `flush_logs` before it waits, at the close, at an
-// `exit` while the log is open, and on SIGTERM, SIGINT or SIGHUP, whose
-// handler writes the complete lines and then lets the signal end the program.
-// A SIGKILL may cost the lines of the last 100 ms, never half a line.
-// The unfinished end of a last line goes out only at the close or the exit;
-// a line longer than the buffer goes out in pieces. Pipes and devices are
-// written the same way.
+// when a front end calls `flush_logs` before it waits, at a flush of the
+// stream, at the close, at an `exit` while the log is open, and on SIGTERM,
+// SIGINT or SIGHUP, whose handler writes the complete lines and then lets the
+// signal end the program. A SIGKILL may cost the lines of the last 100 ms,
+// never half a line. The unfinished end of a last line goes out only at the
+// close or the exit; a line longer than the buffer goes out in pieces. Pipes
+// and devices are written the same way.
 #pragma once
 
 #include <atomic>
@@ -50,8 +50,8 @@ public:
 protected:
     std::streamsize xsputn(const char* text, std::streamsize n) override;
     int_type overflow(int_type c) override;
-    // A flush costs nothing: lines go out by the rules above.
-    int sync() override { return failed_.load(std::memory_order_relaxed) ? -1 : 0; }
+    // A flush writes the complete lines now, and fails once a write failed.
+    int sync() override;
 
 private:
     void append(const char* text, std::size_t n);

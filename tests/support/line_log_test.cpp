@@ -31,14 +31,13 @@ std::string slurp(const std::string& path)
 
 }
 
-TEST(line_log, lines_are_in_the_file_after_flush_logs_and_the_file_is_exact_after)
+TEST(line_log, lines_are_in_the_file_after_a_flush_and_the_file_is_exact_after)
 {
     const std::string path = scratch("plain");
     {
         tq5::line_log log(path);
         ASSERT_TRUE(log.is_open());
         log << "3 --> demo\n" << std::flush;
-        tq5::flush_logs();
         EXPECT_EQ(slurp(path), "3 --> demo\n");
     }
     EXPECT_EQ(slurp(path), "3 --> demo\n");
