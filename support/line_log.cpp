@@ -80,6 +80,16 @@ void sleep_a_millisecond()
     nanosleep(&pause, nullptr);
 }
 
+// At an offset of our own (-1 for pipes and devices), a regular file's write
+// skips the lock on the shared file position.
+ssize_t write_pieces(int fd, off_t offset, const iovec* pieces, int count)
+{
+    if (count == 1)
+        return offset >= 0 ? ::pwrite(fd, pieces->iov_base, pieces->iov_len, offset)
+                           : ::write(fd, pieces->iov_base, pieces->iov_len);
+    return offset >= 0 ? ::pwritev(fd, pieces, count, offset) : ::writev(fd, pieces, count);
+}
+
 void on_stop_signal(int sig)
 {
     const int saved = errno;
@@ -230,8 +240,7 @@ bool line_log_buf::write_region(std::uint64_t from, std::uint64_t to)
     int count = length > first ? 2 : 1;
     off_t offset = static_cast<off_t>(from);
     while (count > 0) {
-        // At an offset of our own, a regular file's write skips the lock on the shared file position.
-        const ssize_t done = seekable_ ? ::pwritev(fd_, piece, count, offset) : ::writev(fd_, piece, count);
+        const ssize_t done = write_pieces(fd_, seekable_ ? offset : -1, piece, count);
         if (done < 0 && errno == EINTR)
             continue;
         if (done <= 0)

@@ -163,6 +163,33 @@ TEST(line_log, a_pipe_gets_the_complete_lines)
     close(reader);
 }
 
+// Blocks that wrap around the end of the buffer reach a pipe in order, whole.
+TEST(line_log, a_long_trace_through_a_pipe_is_exact)
+{
+    const std::string path = scratch("long_fifo");
+    std::filesystem::remove(path);
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        received = text.str();
+    });
+    std::string expected;
+    {
+        tq5::line_log log(path);
+        for (int i = 0; i < 100000; ++i) {
+            const std::string line = std::to_string(i) + " --> " + std::string(static_cast<std::size_t>(i % 97), 'x') + '\n';
+            log << line;
+            expected += line;
+        }
+    }
+    reader.join();
+    EXPECT_GT(expected.size(), 4 * tq5::line_log_buf::capacity);
+    EXPECT_TRUE(received == expected);
+}
+
 TEST(line_log, unopenable_path_fails_the_stream)
 {
     tq5::line_log log(scratch("no/such/dir/file"));
