@@ -1,6 +1,6 @@
 // A trace file that holds, at every moment, a prefix of the complete trace
 // made of whole lines: no reserved tail, no padding, no half line, however the
-// process ends.
+// process ends (but for the SIGKILL case below).
 //
 // Lines gather in a buffer and go to the kernel in blocks, one system call a
 // block, so that a large trace costs a few hundred calls rather than one a
@@ -10,9 +10,10 @@
 // stream, at the close, at an `exit` while the log is open, and on SIGTERM,
 // SIGINT or SIGHUP, whose handler writes the complete lines and then lets the
 // signal end the program. A SIGKILL may cost the lines of the last 100 ms,
-// never half a line. The unfinished end of a last line goes out only at the
-// close or the exit; a line longer than the buffer goes out in pieces. Pipes
-// and devices are written the same way.
+// and Linux may end a write it cuts short at a page boundary, inside a line.
+// The unfinished end of a last line goes out only at the close or the exit;
+// a line longer than the buffer goes out in pieces. Pipes and devices are
+// written the same way.
 #pragma once
 
 #include <atomic>

@@ -81,7 +81,9 @@ for delay in 0.1 0.3 0.6 1.0 1.5; do
             [ -e $log ] || continue
             state=$(check_prefix $log $log.ref "SIG$sig after $delay s")
             [ "$state" = part ] && cut=$((cut + 1))
-            if [ -s $log ] && [ "$(tail -c 1 $log | od -An -c | tr -d ' ')" != '\n' ]; then
+            # The kernel may end a write cut short by SIGKILL at a page boundary.
+            if [ -s $log ] && [ "$(tail -c 1 $log | od -An -c | tr -d ' ')" != '\n' ] &&
+                { [ $sig != KILL ] || [ $(($(stat -c %s $log) % 4096)) != 0 ]; }; then
                 fail "SIG$sig after $delay s: $log ends inside a line"
             fi
         done
