@@ -1,6 +1,7 @@
 // Entry function: command line first, then the start-up of the simulator.
 #include "command_line.h"
 #include "formspp.h"
+#include "line_log.h"
 #include "loading.h"
 #include "pair_mismatches.h"
 #include "tq5_interface.h"
@@ -21,11 +22,13 @@ static void show_mismatches(const tpen_fichier& chart, const simulation& sim, co
 
 int main(int argc, char** argv)
 {
+    tq5::buffer_standard_error();
     tq5::use_forms_message_sink();
     command_line cl = scan_command_line(argc, argv, std::cout, std::cerr);
     if (cl.what == command_line::action::end)
         return cl.status;
     if (cl.what == command_line::action::choose_file) {
+        tq5::flush_logs();
         const chooser_answer answer = base_from_chooser(fl_show_file_selector("grafcet selection", ".", "*.gt", ""));
         if (!answer.chosen) {
             fl_show_Smessages(answer.message);

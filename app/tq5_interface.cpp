@@ -5,6 +5,7 @@
 #include "b_automaton.h"
 #include "formspp.h"
 #include "g_time.h"
+#include "line_log.h"
 #include "name_hash.h"
 
 #include <FL/Fl.H>
@@ -236,6 +237,7 @@ void OFD_tq5::activation()
             form->make_current();
             paint_transitions();
         }
+        tq5::flush_logs();
         tq5::usleep(1000);
         Fl::check();
         s.widget = Fl::readqueue();
@@ -360,6 +362,7 @@ void OFD_tq5::serve(loop_state& s)
     Fl_Widget* w = s.widget;
     if (w == nullptr)
         return;
+    tq5::flush_logs();  // a dialog or box may wait for the user
     if (w == inputs_connection_button) {
         inputs_connection_button->value(0);
         input_link->activation();

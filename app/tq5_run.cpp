@@ -3,6 +3,7 @@
 //   tq5-run <base> [--stimuli FILE] [--vcd FILE] [--max-reactions N] [--stable] [--quiet]
 //   tq5-run --blif FILE [same options]
 #include "command_line.h"
+#include "line_log.h"
 #include "loading.h"
 #include "message_sink.h"
 #include "name_hash.h"
@@ -238,7 +239,7 @@ private:
 
 int main(int argc, char** argv)
 {
-    std::ios::sync_with_stdio(false);
+    tq5::buffer_standard_error();
     options o;
     if (!parse_options(argc, argv, o)) {
         std::cerr << usage;
@@ -291,7 +292,7 @@ int main(int argc, char** argv)
     run.react(0, true);
     std::string line;
     bool init = false;
-    for (long number = 1; number <= o.max_reactions && std::getline(stimuli, line); ++number) {
+    for (long number = 1; number <= o.max_reactions && tq5::getline_after_logs(stimuli, line); ++number) {
         if (!run.apply(line, source, number, init))
             return 2;
         run.react(number, init);

@@ -20,7 +20,7 @@ std::string vcd_name(std::string name)
 }
 
 vcd_writer::vcd_writer(const std::string& path, const std::string& module, const std::vector<std::string>& names)
-    : path_(path), out_(path, tq5::log_flushing::in_blocks)
+    : path_(path), out_(path)
 {
     out_ << "$version tq5-run " << tq5_version << " $end\n$timescale 1 s $end\n$scope module " << vcd_name(module)
          << " $end\n";

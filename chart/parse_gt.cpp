@@ -11,7 +11,6 @@
 void gt_debuger_law(int a, int b, std::string_view text, std::ostream& log)
 {
     tq5::write_trace_line(log, a, b, text);
-    log.flush();
 }
 
 int class_gt_parser::parse(std::ostream& log, int trace)

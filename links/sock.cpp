@@ -1,5 +1,6 @@
 #include "sock.h"
 
+#include "line_log.h"
 #include "message_sink.h"
 
 #include <arpa/inet.h>
@@ -106,6 +107,7 @@ int SOCK_read(SOCK_handle* h, char* buffer, int size)
 {
     if (h == nullptr || h->socket < 0 || size <= 0)
         return -1;
+    tq5::flush_logs();
     ssize_t n;
     do
         n = recv(h->socket, buffer, static_cast<std::size_t>(size), 0);

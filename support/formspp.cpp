@@ -1,18 +1,22 @@
 #include "formspp.h"
 
+#include "line_log.h"
 #include "message_sink.h"
 
 #include <FL/fl_ask.H>
 #include <FL/forms.H>
 
+// A box waits for the user: what the logs and standard error hold is written first.
 int fl_show_Smessages(const std::string& text)
 {
+    tq5::flush_logs();
     fl_message("%s", text.c_str());
     return 0;
 }
 
 int fl_show_Salert(const std::string& text)
 {
+    tq5::flush_logs();
     fl_alert("%s", text.c_str());
     return 0;
 }

@@ -1,6 +1,5 @@
 #include "message_sink.h"
 
-#include <cstdio>
 #include <iostream>
 
 namespace tq5 {
@@ -21,9 +20,8 @@ static void report(message_kind kind, std::string_view text)
         return;
     }
     if (kind == message_kind::sock_error)
-        std::fputs("Sock Error: ", stderr);
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    std::fputc('\n', stderr);
+        std::cerr << "Sock Error: ";
+    std::cerr << text << '\n';
 }
 
 void report_alert(std::string_view text)
