@@ -247,3 +247,126 @@ TEST(chart_overlaps, finds_what_collides)
     for (const std::string& x : small)
         EXPECT_TRUE(x.find("name") == std::string::npos && x.find("receptivity") == std::string::npos) << x;
 }
+
+namespace {
+
+// Step 20 drawn where the case puts it, step 21 left to the layout; each
+// transition leads to the other step, so a loop climbs into step 20.
+std::unique_ptr<tpen_fichier> drawn_at(long x, long y)
+{
+    const read_result r = read_text("far", "Name: far Input: \"a\" : bool EndInput: Output: EndOutput:\nStep: IS: 20 " +
+                                               std::to_string(x) + " " + std::to_string(y) + " NS: 21 0 0 EndStep:\n" +
+                                               "Transition: 0 0 0 FR: (0) TO: (1) : \"a\", 1 0 0 FR: (1) TO: (0) : \"not a\"\n"
+                                               "EndTransition: Link: EndLinkTable: Assertion: EndAssertion:");
+    EXPECT_NE(r.chart, nullptr) << x << " " << y << ": " << r.errors;
+    return r.chart ? std::make_unique<tpen_fichier>(*r.chart) : std::make_unique<tpen_fichier>();
+}
+
+// The message of the refusal, or "" when the chart was laid out.
+std::string refusal(tpen_fichier& chart)
+{
+    try {
+        lay_out_chart(chart);
+    } catch (const layout_refusal& e) {
+        return e.what();
+    }
+    return "";
+}
+
+}
+
+TEST(chart_layout, coordinates_are_kept_within_the_bound_or_refused_by_element_number)
+{
+    struct {
+        long x, y;
+        const char* refused;
+    } const cases[] = {
+        {3, 0, ""},
+        {0, 3, ""},
+        {3, 999'999, ""},
+        {999'990, 3, ""},
+        {3, 10'000'000, "step 20: y 10000000 is outside 0 to 1000000"},
+        {2'147'483'647, 3, "step 20: x 2147483647 is outside 0 to 1000000"},
+        {3, 2'147'483'647, "step 20: y 2147483647 is outside 0 to 1000000"},
+        {1'000'000, 3, "step 21: x it would be placed at 1000005 is outside 0 to 1000000"},
+    };
+    for (const auto& c : cases) {
+        const std::unique_ptr<tpen_fichier> source = drawn_at(c.x, c.y);
+        tpen_fichier chart = *source;
+        EXPECT_EQ(refusal(chart), c.refused) << c.x << " " << c.y;
+        if (*c.refused != '\0') {
+            EXPECT_TRUE(chart == *source) << "a refused chart is left as it was";
+            continue;
+        }
+        const std::string text = write_gt(chart);
+        const read_result back = read_text("far_back", text);
+        ASSERT_NE(back.chart, nullptr) << c.x << " " << c.y << ": " << back.errors;
+        EXPECT_TRUE(*back.chart == chart);
+        EXPECT_EQ(step_named(chart, "20").x, c.x);
+        EXPECT_EQ(step_named(chart, "20").y, c.y);
+        for (int s : {0, 1})
+            for (int t : {0, 1})
+                EXPECT_TRUE(link_draws(chart, s, t)) << c.x << " " << c.y << ": " << s << " " << t;
+        tpen_fichier again = chart;
+        EXPECT_EQ(refusal(again), "");
+        EXPECT_EQ(write_gt(again), text) << "a second layout changes nothing";
+    }
+}
+
+TEST(chart_layout, a_drawn_initial_step_on_row_0_gets_its_loops_on_the_sheet)
+{
+    const std::unique_ptr<tpen_fichier> drill = load(TQ5_DOCS_DIR "/drill.gt");
+    tpen_fichier chart = *drill;
+    chart.table_etapes[0].x = 3;
+    ASSERT_EQ(refusal(chart), "");
+    const read_result back = read_text("drill_row_0", write_gt(chart));
+    ASSERT_NE(back.chart, nullptr) << back.errors;
+    EXPECT_TRUE(meaning(*back.chart) == meaning(*drill));
+    for (const int t : {3, 4})
+        EXPECT_TRUE(link_draws(chart, 0, t)) << t;
+}
+
+namespace {
+
+// N steps in one sequence, each also jumping to the last: N links into one step.
+std::string jump_chain(int n)
+{
+    std::string gt = "Name: jumps Input: \"a\" : bool EndInput: Output: EndOutput:\nStep: IS: 0 0 0\n";
+    for (int s = 1; s < n; ++s)
+        gt += "NS: " + std::to_string(s) + " 0 0\n";
+    gt += "EndStep:\nTransition:\n";
+    for (int s = 0; s + 1 < n; ++s) {
+        const std::string from = std::to_string(2 * s) + " 0 0 FR: (" + std::to_string(s) + ") TO: (";
+        gt += from + std::to_string(s + 1) + ") : \"a\",\n";
+        gt += std::to_string(2 * s + 1) + " 0 0 FR: (" + std::to_string(s) + ") TO: (" + std::to_string(n - 1) + ") : \"not a\"";
+        gt += s + 2 < n ? ",\n" : "\n";
+    }
+    return gt + "EndTransition: Link: EndLinkTable: Assertion: EndAssertion:\n";
+}
+
+}
+
+TEST(chart_layout, many_links_into_one_step)
+{
+    laid_out(*read_text("jumps_small", jump_chain(40)).chart, "jumps_40");
+    const read_result r = read_text("jumps", jump_chain(2000));
+    ASSERT_NE(r.chart, nullptr) << r.errors;
+    tpen_fichier chart = *r.chart;
+    const layout_result done = lay_out_chart(chart);
+    EXPECT_EQ(done.placed_steps, 2000);
+    EXPECT_EQ(done.added_links, 2 * 3998);
+    const std::string text = write_gt(chart);
+    const read_result back = read_text("jumps_back", text);
+    ASSERT_NE(back.chart, nullptr) << back.errors;
+    EXPECT_TRUE(*back.chart == chart);
+    EXPECT_TRUE(meaning(chart) == meaning(*r.chart));
+    for (int s = 0; s + 1 < 2000; ++s)
+        ASSERT_TRUE(link_draws(chart, 1999, 2 * s + 1)) << s;
+    std::set<int> lanes;
+    for (const tpen_transition& t : chart.table_transitions)
+        lanes.insert(t.x);
+    EXPECT_EQ(lanes.size(), 2000u) << "the chain's column and one for each jump";
+    tpen_fichier again = chart;
+    lay_out_chart(again);
+    EXPECT_EQ(write_gt(again), text) << "a second layout changes nothing";
+}
