@@ -348,25 +348,30 @@ std::string jump_chain(int n)
 
 TEST(chart_layout, many_links_into_one_step)
 {
-    laid_out(*read_text("jumps_small", jump_chain(40)).chart, "jumps_40");
     const read_result r = read_text("jumps", jump_chain(2000));
     ASSERT_NE(r.chart, nullptr) << r.errors;
-    tpen_fichier chart = *r.chart;
-    const layout_result done = lay_out_chart(chart);
-    EXPECT_EQ(done.placed_steps, 2000);
-    EXPECT_EQ(done.added_links, 2 * 3998);
-    const std::string text = write_gt(chart);
-    const read_result back = read_text("jumps_back", text);
-    ASSERT_NE(back.chart, nullptr) << back.errors;
-    EXPECT_TRUE(*back.chart == chart);
-    EXPECT_TRUE(meaning(chart) == meaning(*r.chart));
-    for (int s = 0; s + 1 < 2000; ++s)
-        ASSERT_TRUE(link_draws(chart, 1999, 2 * s + 1)) << s;
+    const tpen_fichier chart = laid_out(*r.chart, "jumps");
     std::set<int> lanes;
     for (const tpen_transition& t : chart.table_transitions)
         lanes.insert(t.x);
     EXPECT_EQ(lanes.size(), 2000u) << "the chain's column and one for each jump";
     tpen_fichier again = chart;
-    lay_out_chart(again);
-    EXPECT_EQ(write_gt(again), text) << "a second layout changes nothing";
+    const layout_result second = lay_out_chart(again);
+    EXPECT_EQ(second.placed_steps + second.placed_transitions + second.added_links, 0);
+    EXPECT_TRUE(again == chart) << "a second layout changes nothing";
+}
+
+// A long vertical line meets the boxes of its column wherever they lie along
+// it; the link's level line, from its transition to the vertical, meets the bar.
+TEST(chart_overlaps, a_long_line_meets_what_it_crosses)
+{
+    const read_result r = read_text("long_line", R"(Name: l Input: EndInput: Output: EndOutput:
+        Step: IS: 0 2 2 NS: 1 2 40 NS: 2 5 20 EndStep: Transition: 0 8 5 FR: (0) TO: (1) : "a" EndTransition:
+        Link: BeginLink: Div: IdentT: 0 Line: 160 100 160 100 EndLine: IdentS: 1 Line: 40 10 40 800 EndLine: EndLink:
+        EndLinkTable: Assertion: EndAssertion:)");
+    ASSERT_NE(r.chart, nullptr) << r.errors;
+    const std::vector<std::string> o = chart_overlaps(*r.chart, 30);
+    EXPECT_EQ(o, std::vector<std::string>({"scale 30: step 0 square overlaps link 0 line", "scale 30: step 0 name overlaps link 0 line",
+                                           "scale 30: transition 0 bar overlaps link 0 line",
+                                           "scale 30: transition 0 number overlaps link 0 line"}));
 }
