@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 namespace {
 
@@ -44,6 +45,18 @@ bool link_draws(const tpen_fichier& chart, int step, int transition)
     return false;
 }
 
+// Every (step, transition) pair that some link draws.
+std::set<std::pair<int, int>> drawn_pairs(const tpen_fichier& chart)
+{
+    std::set<std::pair<int, int>> pairs;
+    for (const lien_graphique& l : chart.table_liens)
+        for (const lien_graphique_elem& s : l.ma_liste_liens_elem())
+            for (const lien_graphique_elem& t : l.ma_liste_liens_elem())
+                if (s.type_of_link() == lien_graphique_elem::to_step && t.type_of_link() == lien_graphique_elem::to_transition)
+                    pairs.insert({s.ident(), t.ident()});
+    return pairs;
+}
+
 // What the layout may not change: everything but positions and links.
 tpen_fichier meaning(tpen_fichier chart)
 {
@@ -70,13 +83,14 @@ tpen_fichier laid_out(const tpen_fichier& source, const std::string& name)
     EXPECT_TRUE(meaning(chart) == meaning(source)) << name;
     for (const tpen_etape& e : chart.table_etapes)
         EXPECT_TRUE(e.x > 0 && e.y > 0) << name << ": step " << e.nom;
+    const std::set<std::pair<int, int>> drawn = drawn_pairs(chart);
     for (std::size_t t = 0; t < chart.table_transitions.size(); ++t) {
         const tpen_transition& tr = chart.table_transitions[t];
         EXPECT_TRUE(tr.x > 0 && tr.y > 0) << name << ": transition " << t;
         for (int s : tr.pre)
-            EXPECT_TRUE(link_draws(chart, s, static_cast<int>(t))) << name << ": FR " << s << " of " << t;
+            EXPECT_TRUE(drawn.count({s, static_cast<int>(t)})) << name << ": FR " << s << " of " << t;
         for (int s : tr.post)
-            EXPECT_TRUE(link_draws(chart, s, static_cast<int>(t))) << name << ": TO " << s << " of " << t;
+            EXPECT_TRUE(drawn.count({s, static_cast<int>(t)})) << name << ": TO " << s << " of " << t;
     }
     const std::vector<std::string> o = overlaps_at_every_scale(chart);
     EXPECT_TRUE(o.empty()) << name << ": " << o.size() << " overlaps, first: " << o.front();
