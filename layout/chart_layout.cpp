@@ -317,19 +317,21 @@ private:
         }
     }
 
+    static bool continues(const std::pair<const int, run>& a, const std::pair<const int, run>& b)
+    {
+        return a.second.last + 1 == b.first && a.second.value == b.second.value;
+    }
+
     // Merges the run with neighbours that touch it and hold its value.
     void join(std::map<int, run>::iterator it)
     {
-        if (const auto n = std::next(it); n != runs_.end() && n->first == it->second.last + 1 && n->second.value == it->second.value) {
+        if (const auto n = std::next(it); n != runs_.end() && continues(*it, *n)) {
             it->second.last = n->second.last;
             runs_.erase(n);
         }
-        if (it != runs_.begin()) {
-            const auto p = std::prev(it);
-            if (p->second.last + 1 == it->first && p->second.value == it->second.value) {
-                p->second.last = it->second.last;
-                runs_.erase(it);
-            }
+        if (const auto p = it == runs_.begin() ? runs_.end() : std::prev(it); p != runs_.end() && continues(*p, *it)) {
+            p->second.last = it->second.last;
+            runs_.erase(it);
         }
     }
 
@@ -370,10 +372,11 @@ void widen(contour& c, int r0, int r1, long lo, long hi)
 long clear_offset(const contour& left, const contour& right, long least)
 {
     long d = least;
+    const auto clear = [&d](long hi, long lo) { d = std::max(d, hi + gap - lo); };
     if (right.size() <= left.size())
-        right.lo.each([&](int a, int b, long lo) { left.hi.each(a, b, [&](int, int, long hi) { d = std::max(d, hi + gap - lo); }); });
+        right.lo.each([&](int a, int b, long lo) { left.hi.each(a, b, [&](int, int, long hi) { clear(hi, lo); }); });
     else
-        left.hi.each([&](int a, int b, long hi) { right.lo.each(a, b, [&](int, int, long lo) { d = std::max(d, hi + gap - lo); }); });
+        left.hi.each([&](int a, int b, long hi) { right.lo.each(a, b, [&](int, int, long lo) { clear(hi, lo); }); });
     return round_up(d, cell);
 }
 
@@ -645,11 +648,13 @@ lien_graphique layout::divergence(int t, const std::vector<int>& to) const
 
 [[noreturn]] void layout::refuse(int v, const std::string& what) const
 {
-    if (v >= static_cast<int>(nodes_.size()))
-        throw layout_refusal(layout_refusal::link, v - static_cast<int>(nodes_.size()), "link " + std::to_string(v - static_cast<int>(nodes_.size())) + ": " + what);
+    const int links_from = static_cast<int>(nodes_.size());
+    if (v >= links_from)
+        throw layout_refusal(layout_refusal::link, v - links_from, "link " + std::to_string(v - links_from) + ": " + what);
     if (is_step(v))
         throw layout_refusal(layout_refusal::step, v, "step " + step(v).nom + ": " + what);
-    throw layout_refusal(layout_refusal::transition, v - steps(), "transition " + std::to_string(transition(v).numero) + ": " + what);
+    const std::string number = std::to_string(transition(v).numero);
+    throw layout_refusal(layout_refusal::transition, v - steps(), "transition " + number + ": " + what);
 }
 
 void layout::check_written(int v, const std::string& what, long value, long bound) const

@@ -195,7 +195,9 @@ std::vector<std::string> sheet::overlaps()
                 look(members[i], members[j], b);
     pix tallest = 0;
     for (auto& [c, members] : columns) {
-        std::sort(members.begin(), members.end(), [this](int i, int j) { return all_[static_cast<std::size_t>(i)].y0 < all_[static_cast<std::size_t>(j)].y0; });
+        std::sort(members.begin(), members.end(), [this](int i, int j) {
+            return all_[static_cast<std::size_t>(i)].y0 < all_[static_cast<std::size_t>(j)].y0;
+        });
         for (int k : members)
             tallest = std::max(tallest, all_[static_cast<std::size_t>(k)].y1 - all_[static_cast<std::size_t>(k)].y0);
     }

@@ -133,7 +133,7 @@ element_lines find_element_lines(std::string_view text)
         }
         if (token == "BeginLink:")
             found.links.push_back(line);
-        else if (section == steps && std::find(std::begin(step_keywords), std::end(step_keywords), token) != std::end(step_keywords))
+        else if (section == steps && std::ranges::find(step_keywords, token) != std::end(step_keywords))
             found.steps.push_back(line);
         else if (section == transitions && transition_next)
             found.transitions.push_back(line);
