@@ -327,17 +327,29 @@ TEST(chart_layout, coordinates_are_kept_within_the_bound_or_refused_by_element_n
     }
 }
 
-TEST(chart_layout, a_drawn_initial_step_on_row_0_gets_its_loops_on_the_sheet)
+// A step or a transition drawn on row 0, the rest left to the layout: the
+// loops that enter the step from above or leave the transition's junction
+// stay on the sheet.
+TEST(chart_layout, loops_around_row_0_stay_on_the_sheet)
 {
     const std::unique_ptr<tpen_fichier> drill = load(TQ5_DOCS_DIR "/drill.gt");
-    tpen_fichier chart = *drill;
-    chart.table_etapes[0].x = 3;
-    ASSERT_EQ(refusal(chart), "");
-    const read_result back = read_text("drill_row_0", write_gt(chart));
-    ASSERT_NE(back.chart, nullptr) << back.errors;
-    EXPECT_TRUE(meaning(*back.chart) == meaning(*drill));
-    for (const int t : {3, 4})
-        EXPECT_TRUE(link_draws(chart, 0, t)) << t;
+    struct {
+        const char* what;
+        void (*draw)(tpen_fichier&);
+        std::pair<int, int> loop;  // the (step, transition) it draws
+    } const cases[] = {
+        {"initial step at (3, 0)", [](tpen_fichier& c) { c.table_etapes[0].x = 3; }, {0, 3}},
+        {"transition 3 at (6, 0)", [](tpen_fichier& c) { c.table_transitions[3].x = c.table_transitions_lues[3].x = 6; }, {2, 3}},
+    };
+    for (const auto& c : cases) {
+        tpen_fichier chart = *drill;
+        c.draw(chart);
+        ASSERT_EQ(refusal(chart), "") << c.what;
+        const read_result back = read_text("drill_row_0", write_gt(chart));
+        ASSERT_NE(back.chart, nullptr) << c.what << ": " << back.errors;
+        EXPECT_TRUE(meaning(*back.chart) == meaning(*drill)) << c.what;
+        EXPECT_TRUE(drawn_pairs(chart).count(c.loop)) << c.what;
+    }
 }
 
 namespace {
