@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 #include <utility>
@@ -112,11 +114,16 @@ private:
     std::map<int, long> element_edges() const;
     void route_loops();
     void shift_right();
+    void check_drawing() const;
+    [[noreturn]] void refuse(int v, const std::string& what) const;
+    void check_written(int v, const std::string& what, long value, long bound) const;
     layout_result write_back();
     long X(int v) const { return nodes_[v].x; }
     long Y(int v) const { return cell * nodes_[v].row; }
     long step_top(int s) const { return Y(s) - cell * (nodes_[s].top + 1); }
     long step_bottom(int s) const { return Y(s) + cell * (nodes_[s].below + 1); }
+    // Where a loop enters a step from above: on row 0 nothing lies above it.
+    long entry_top(int s) const { return std::max(step_top(s), 0L); }
     long conv_junction(int t, const std::vector<int>& from) const;
     long div_junction(int t, const std::vector<int>& to) const;
     lien_graphique convergence(int t, const std::vector<int>& from) const;
@@ -249,34 +256,161 @@ void layout::assign_lines()
     }
 }
 
-using contour = std::map<int, std::pair<long, long>>;  // row -> leftmost, rightmost
+// Values by row, kept as runs of rows that share a value, so that a vertical
+// line costs one entry whatever its length; values are stored less a shift
+// common to all, so that a whole block moves at once.
+class row_runs {
+public:
+    std::size_t size() const { return runs_.size(); }
+    bool empty() const { return runs_.empty(); }
+    void move_by(long d) { shift_ += d; }
 
-void widen(contour& c, int row, long lo, long hi)
-{
-    const auto [it, fresh] = c.try_emplace(row, lo, hi);
-    if (!fresh) {
-        it->second.first = std::min(it->second.first, lo);
-        it->second.second = std::max(it->second.second, hi);
+    // f(first, last, value) for each run meeting [r0, r1], clipped to it.
+    template <class F> void each(int r0, int r1, F f) const
+    {
+        auto it = runs_.upper_bound(r0);
+        if (it != runs_.begin() && std::prev(it)->second.last >= r0)
+            --it;
+        for (; it != runs_.end() && it->first <= r1; ++it)
+            f(std::max(it->first, r0), std::min(it->second.last, r1), it->second.value + shift_);
     }
+    template <class F> void each(F f) const { each(INT_MIN, INT_MAX, f); }
+
+    void assign(int r0, int r1, long v)
+    {
+        split(r0);
+        split(r1 + 1);
+        runs_.erase(runs_.lower_bound(r0), runs_.lower_bound(r1 + 1));
+        join(runs_.emplace(r0, run{r1, v - shift_}).first);
+    }
+
+    // Rows without a value take v; the others keep whichever of theirs and v
+    // `better` prefers.
+    template <class Better> void combine(int r0, int r1, long v, Better better)
+    {
+        std::vector<std::pair<std::pair<int, int>, long>> pieces;
+        int next = r0;
+        each(r0, r1, [&](int a, int b, long w) {
+            if (a > next)
+                pieces.push_back({{next, a - 1}, v});
+            pieces.push_back({{a, b}, better(v, w) ? v : w});
+            next = b + 1;
+        });
+        if (next <= r1)
+            pieces.push_back({{next, r1}, v});
+        for (const auto& [rows, value] : pieces)
+            assign(rows.first, rows.second, value);
+    }
+
+private:
+    struct run {
+        int last;
+        long value;
+    };
+
+    // Makes a run begin at r when one goes through it.
+    void split(int r)
+    {
+        auto it = runs_.upper_bound(r);
+        if (it == runs_.begin())
+            return;
+        --it;
+        if (it->first < r && it->second.last >= r) {
+            runs_.emplace(r, run{it->second.last, it->second.value});
+            it->second.last = r - 1;
+        }
+    }
+
+    static bool continues(const std::pair<const int, run>& a, const std::pair<const int, run>& b)
+    {
+        return a.second.last + 1 == b.first && a.second.value == b.second.value;
+    }
+
+    // Merges the run with neighbours that touch it and hold its value.
+    void join(std::map<int, run>::iterator it)
+    {
+        if (const auto n = std::next(it); n != runs_.end() && continues(*it, *n)) {
+            it->second.last = n->second.last;
+            runs_.erase(n);
+        }
+        if (const auto p = it == runs_.begin() ? runs_.end() : std::prev(it); p != runs_.end() && continues(*p, *it)) {
+            p->second.last = it->second.last;
+            runs_.erase(it);
+        }
+    }
+
+    std::map<int, run> runs_;  // first row -> run
+    long shift_ = 0;
+};
+
+// f(first, last) for each stretch of [r0, r1] that `rows` leaves out.
+template <class F> void gaps(const row_runs& rows, int r0, int r1, F f)
+{
+    long next = r0;
+    rows.each(r0, r1, [&](int a, int b, long) {
+        if (a > next)
+            f(static_cast<int>(next), a - 1);
+        next = static_cast<long>(b) + 1;
+    });
+    if (next <= r1)
+        f(static_cast<int>(next), r1);
+}
+
+// What a block takes on each row: its leftmost and rightmost link unit.
+struct contour {
+    row_runs rows, lo, hi;  // rows: every row the block draws on, each worth 0
+    std::size_t size() const { return lo.size() + hi.size(); }
+};
+
+void widen(contour& c, int r0, int r1, long lo, long hi)
+{
+    if (r0 > r1)
+        return;
+    c.lo.combine(r0, r1, lo, std::less<long>());
+    c.hi.combine(r0, r1, hi, std::greater<long>());
+    c.rows.assign(r0, r1, 0);
 }
 
 // The smallest offset, at least `least` and a whole number of cells, that puts
-// `right` clear of `left` on every row they share.
+// `right` clear of `left` on every row they share. The smaller side is walked.
 long clear_offset(const contour& left, const contour& right, long least)
 {
     long d = least;
-    for (const auto& [row, span] : right) {
-        const auto it = left.find(row);
-        if (it != left.end())
-            d = std::max(d, it->second.second + gap - span.first);
-    }
+    const auto clear = [&d](long hi, long lo) { d = std::max(d, hi + gap - lo); };
+    if (right.size() <= left.size())
+        right.lo.each([&](int a, int b, long lo) { left.hi.each(a, b, [&](int, int, long hi) { clear(hi, lo); }); });
+    else
+        left.hi.each([&](int a, int b, long hi) { right.lo.each(a, b, [&](int, int, long lo) { clear(hi, lo); }); });
     return round_up(d, cell);
 }
 
-void merge_at(contour& into, const contour& part, long offset)
+// `part` lies clear on the right of `into` at the offset, so on the rows
+// they share the leftmost is into's and the rightmost part's: the merge
+// only writes, and it walks the smaller block.
+void merge_at(contour& into, contour& part, long offset)
 {
-    for (const auto& [row, span] : part)
-        widen(into, row, span.first + offset, span.second + offset);
+    part.lo.move_by(offset);
+    part.hi.move_by(offset);
+    if (part.size() <= into.size()) {
+        part.hi.each([&](int a, int b, long v) { into.hi.assign(a, b, v); });
+        part.lo.each([&](int a, int b, long v) { gaps(into.rows, a, b, [&](int g, int h) { into.lo.assign(g, h, v); }); });
+        part.rows.each([&](int a, int b, long) { into.rows.assign(a, b, 0); });
+        return;
+    }
+    into.lo.each([&](int a, int b, long v) { part.lo.assign(a, b, v); });
+    into.hi.each([&](int a, int b, long v) { gaps(part.rows, a, b, [&](int g, int h) { part.hi.assign(g, h, v); }); });
+    into.rows.each([&](int a, int b, long) { part.rows.assign(a, b, 0); });
+    into = std::move(part);
+}
+
+// Calls f(first, last, line) for the stretches of rows a node's column takes:
+// its lines above and below, and its own rows between.
+template <class F> void column_rows(const node& d, F f)
+{
+    const int top = d.row - d.top, bottom = d.row + d.below;
+    f(d.head, std::min(d.tail, top - 1), true);
+    f(std::max(d.head, top), std::min(d.tail, bottom), false);
+    f(std::max(d.head, bottom + 1), d.tail, true);
 }
 
 // Each part of the chart is laid out as a rigid block, its first branch
@@ -289,14 +423,14 @@ void layout::assign_columns()
         long last = -cell;
         for (int k : parts) {
             node& d = nodes_[k];
-            if (into.empty()) {
+            if (into.rows.empty()) {
                 d.offset = 0;
                 into = std::move(contours[k]);
             } else {
                 d.offset = clear_offset(into, contours[k], last + cell);
                 merge_at(into, contours[k], d.offset);
             }
-            contour().swap(contours[k]);
+            contours[k] = contour();
             last = d.offset;
         }
     };
@@ -304,11 +438,9 @@ void layout::assign_columns()
         node& d = nodes_[*it];
         contour c;
         side_by_side(d.children, c);
-        for (int r = d.head; r <= d.tail; ++r)
-            if (r < d.row - d.top || r > d.row + d.below)
-                widen(c, r, -line_room, line_room);
-            else
-                widen(c, r, -d.left, d.right);
+        column_rows(d, [&](int r0, int r1, bool line) {
+            widen(c, r0, r1, line ? -line_room : -d.left, line ? line_room : d.right);
+        });
         contours[*it] = std::move(c);
     }
     contour all;
@@ -353,7 +485,7 @@ long layout::conv_junction(int t, const std::vector<int>& from) const
     for (int s : from)
         if (Y(s) < Y(t) && step_bottom(s) - cell >= j)
             j = (std::max(Y(s), step_bottom(s) - cell) + Y(t)) / 2;
-    return j;
+    return std::max(j, 0L);  // a transition drawn on row 0 has its junction on it
 }
 
 long layout::div_junction(int t, const std::vector<int>& to) const
@@ -436,32 +568,28 @@ void layout::route_loops()
     for (const auto& [t, to] : div_)
         for (int s : to)
             if (Y(s) <= Y(t))
-                span(0, s, step_top(s), loop_row_.at(t));
+                span(0, s, entry_top(s), loop_row_.at(t));
     if (spans.empty())
         return;
-    std::map<int, long> leftmost;
+    row_runs leftmost;
     for (const node& d : nodes_)
-        for (int r = d.head; r <= d.tail; ++r) {
-            const long edge = d.x - (r < d.row - d.top || r > d.row + d.below ? line_room : d.left);
-            const auto [it, fresh] = leftmost.try_emplace(r, edge);
-            if (!fresh)
-                it->second = std::min(it->second, edge);
-        }
+        column_rows(d, [&](int r0, int r1, bool line) {
+            if (r0 <= r1)
+                leftmost.combine(r0, r1, d.x - (line ? line_room : d.left), std::less<long>());
+        });
     std::vector<std::pair<long, std::pair<int, int>>> by_height;
     for (const auto& [key, rows] : spans)
         by_height.push_back({rows.second - rows.first, key});
     std::sort(by_height.begin(), by_height.end());
     for (const auto& [height, key] : by_height) {
-        const auto [r0, r1] = spans[key];
+        const int r0 = static_cast<int>(spans[key].first), r1 = static_cast<int>(spans[key].second);
         long x = LONG_MAX;
-        for (auto it = leftmost.lower_bound(static_cast<int>(r0)); it != leftmost.end() && it->first <= r1; ++it)
-            x = std::min(x, it->second);
+        leftmost.each(r0, r1, [&](int, int, long edge) { x = std::min(x, edge); });
         x = round_down((x == LONG_MAX ? nodes_[key.second].x : x) - gap, cell / 2);
         if (!full_)
             x = std::max(x, 0L);
         loop_x_[key] = x;
-        for (long r = r0; r <= r1; ++r)
-            leftmost[static_cast<int>(r)] = std::min(leftmost.count(static_cast<int>(r)) ? leftmost[static_cast<int>(r)] : LONG_MAX, x - line_room);
+        leftmost.combine(r0, r1, x - line_room, std::less<long>());
     }
 }
 
@@ -512,7 +640,7 @@ lien_graphique layout::divergence(int t, const std::vector<int>& to) const
             elems.push_back(sub_link(lien_graphique_elem::to_step, s, {X(s), j, X(s), Y(s)}));
             continue;
         }
-        const long x = loop_x_.at({0, s}), a = step_top(s), down = loop_row_.at(t);
+        const long x = loop_x_.at({0, s}), a = entry_top(s), down = loop_row_.at(t);
         std::vector<long> line{X(t), j};
         if (down != j)
             line.insert(line.end(), {X(t), down});
@@ -522,8 +650,59 @@ lien_graphique layout::divergence(int t, const std::vector<int>& to) const
     return lien_graphique(0, std::move(elems));
 }
 
+[[noreturn]] void layout::refuse(int v, const std::string& what) const
+{
+    const int links_from = static_cast<int>(nodes_.size());
+    if (v >= links_from)
+        throw layout_refusal(layout_refusal::link, v - links_from, "link " + std::to_string(v - links_from) + ": " + what);
+    if (is_step(v))
+        throw layout_refusal(layout_refusal::step, v, "step " + step(v).nom + ": " + what);
+    const std::string number = std::to_string(transition(v).numero);
+    throw layout_refusal(layout_refusal::transition, v - steps(), "transition " + number + ": " + what);
+}
+
+void layout::check_written(int v, const std::string& what, long value, long bound) const
+{
+    if (value < 0 || value > bound)
+        refuse(v, what + " " + std::to_string(value) + " is outside 0 to " + std::to_string(bound));
+}
+
+// Everything the chart already draws stays where it is: far out, a sum
+// made from it could wrap, so such a chart is refused before any work.
+void layout::check_drawing() const
+{
+    for (int v = 0; v < static_cast<int>(nodes_.size()); ++v) {
+        const int x = is_step(v) ? step(v).x : transition(v).x, y = is_step(v) ? step(v).y : transition(v).y;
+        check_written(v, "x", x, coordinate_bound);
+        check_written(v, "y", y, coordinate_bound);
+    }
+    for (std::size_t k = 0; k < chart_.table_liens.size(); ++k)
+        for (const lien_graphique_elem& e : chart_.table_liens[k].ma_liste_liens_elem())
+            for (long c : e.my_line().my_coords())
+                check_written(static_cast<int>(nodes_.size() + k), "coordinate", c, cell * coordinate_bound);
+}
+
 layout_result layout::write_back()
 {
+    for (int v = 0; v < static_cast<int>(nodes_.size()); ++v)
+        if (!nodes_[v].fixed) {
+            check_written(v, "x it would be placed at", nodes_[v].x / cell, coordinate_bound);
+            check_written(v, "y it would be placed at", nodes_[v].row, coordinate_bound);
+        }
+    std::vector<lien_graphique> links;
+    const auto add = [&](int t, lien_graphique l) {
+        for (const lien_graphique_elem& e : l.ma_liste_liens_elem())
+            for (long v : e.my_line().my_coords())
+                check_written(t, "a link it would be drawn with reaches", v, cell * coordinate_bound);
+        links.push_back(std::move(l));
+    };
+    std::size_t c = 0, d = 0;
+    for (int t = steps(); t < static_cast<int>(nodes_.size()); ++t) {
+        if (c < conv_.size() && conv_[c].first == t)
+            add(t, convergence(t, conv_[c++].second));
+        if (d < div_.size() && div_[d].first == t)
+            add(t, divergence(t, div_[d++].second));
+    }
     layout_result r;
     for (int v = 0; v < static_cast<int>(nodes_.size()); ++v) {
         if (nodes_[v].fixed)
@@ -543,19 +722,15 @@ layout_result layout::write_back()
             ++r.placed_transitions;
         }
     }
-    std::size_t c = 0, d = 0;
-    for (int t = steps(); t < static_cast<int>(nodes_.size()); ++t) {
-        if (c < conv_.size() && conv_[c].first == t)
-            chart_.table_liens.push_back(convergence(t, conv_[c++].second));
-        if (d < div_.size() && div_[d].first == t)
-            chart_.table_liens.push_back(divergence(t, div_[d++].second));
-    }
-    r.added_links = static_cast<int>(c + d);
+    r.added_links = static_cast<int>(links.size());
+    for (lien_graphique& l : links)
+        chart_.table_liens.push_back(std::move(l));
     return r;
 }
 
 layout_result layout::run()
 {
+    check_drawing();
     explore();
     assign_rows();
     assign_lines();

@@ -10,8 +10,27 @@
 #include "tpen_fichier.h"
 
 #include <cstddef>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+// The largest coordinate, in grid units, that the layout keeps or writes:
+// link polylines go to twenty times as much. Far beyond any drawing, and
+// small enough that no sum the layout makes can wrap.
+constexpr int coordinate_bound = 1'000'000;
+
+// A chart the layout leaves as it was: an element holds a coordinate outside
+// 0 to coordinate_bound, or would need one to be placed or linked. The
+// message names the element by its number (a link by its place in the table).
+struct layout_refusal : std::runtime_error {
+    enum kind { step, transition, link };
+    layout_refusal(kind k, int index_in_table, const std::string& message)
+        : std::runtime_error(message), element(k), index(index_in_table)
+    {
+    }
+    kind element;
+    int index;  // in the chart's table of that kind
+};
 
 struct layout_result {
     int placed_steps = 0;
@@ -19,6 +38,7 @@ struct layout_result {
     int added_links = 0;
 };
 
+// Throws layout_refusal, with the chart unchanged, for a coordinate it cannot keep.
 layout_result lay_out_chart(tpen_fichier& chart);
 
 // Puts every step and transition back at (0, 0) and drops every link, so

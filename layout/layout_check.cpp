@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 
 namespace {
 
@@ -155,8 +156,11 @@ bool clash(const drawn& a, const drawn& b)
     return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
 }
 
-// Things are bucketed by bands one cell high; a pair is looked at in the
-// band where both have begun, so it is reported once.
+// Boxes are bucketed by bands one cell high and by columns one cell wide;
+// lines never meet lines, and a line is only put beside the boxes of its
+// own column when vertical, of its bands otherwise, so a long line costs
+// no more than a short one. A pair is reported once, at the band where
+// both have begun, in the order of a walk band by band.
 std::vector<std::string> sheet::overlaps()
 {
     for (int i = 0; i < steps(); ++i)
@@ -165,20 +169,62 @@ std::vector<std::string> sheet::overlaps()
         draw_transition(t);
     for (int k = 0; k < chart_.nbr_liens(); ++k)
         draw_link(k);
-    const auto band = [this](pix y) { return y >= 0 ? y / s_ : -((-y + s_ - 1) / s_); };
-    std::map<pix, std::vector<int>> bands;
-    for (int i = 0; i < static_cast<int>(all_.size()); ++i)
-        for (pix b = band(all_[i].y0); b <= band(all_[i].y1 - 1); ++b)
+    const auto cell_of = [this](pix v) { return v >= 0 ? v / s_ : -((-v + s_ - 1) / s_); };
+    std::map<pix, std::vector<int>> bands, columns;
+    std::vector<int> lines;
+    for (int i = 0; i < static_cast<int>(all_.size()); ++i) {
+        const drawn& d = all_[static_cast<std::size_t>(i)];
+        if (d.what == part::line) {
+            lines.push_back(i);
+            continue;
+        }
+        for (pix b = cell_of(d.y0); b <= cell_of(d.y1 - 1); ++b)
             bands[b].push_back(i);
-    std::vector<std::string> found;
+        for (pix c = cell_of(d.x0); c <= cell_of(d.x1 - 1); ++c)
+            columns[c].push_back(i);
+    }
+    std::vector<std::tuple<pix, int, int>> found;  // band, then the two in drawing order
+    const auto look = [&](int i, int j, pix b) {
+        const drawn &p = all_[static_cast<std::size_t>(i)], &q = all_[static_cast<std::size_t>(j)];
+        if (cell_of(std::max(p.y0, q.y0)) == b && clash(p, q))
+            found.emplace_back(b, std::min(i, j), std::max(i, j));
+    };
     for (const auto& [b, members] : bands)
         for (std::size_t i = 0; i < members.size(); ++i)
-            for (std::size_t j = i + 1; j < members.size(); ++j) {
-                const drawn &p = all_[static_cast<std::size_t>(members[i])], &q = all_[static_cast<std::size_t>(members[j])];
-                if (band(std::max(p.y0, q.y0)) == b && clash(p, q))
-                    found.push_back("scale " + std::to_string(s_) + ": " + label(p) + " overlaps " + label(q));
-            }
-    return found;
+            for (std::size_t j = i + 1; j < members.size(); ++j)
+                look(members[i], members[j], b);
+    pix tallest = 0;
+    for (auto& [c, members] : columns) {
+        std::sort(members.begin(), members.end(), [this](int i, int j) {
+            return all_[static_cast<std::size_t>(i)].y0 < all_[static_cast<std::size_t>(j)].y0;
+        });
+        for (int k : members)
+            tallest = std::max(tallest, all_[static_cast<std::size_t>(k)].y1 - all_[static_cast<std::size_t>(k)].y0);
+    }
+    for (int l : lines) {
+        const drawn& d = all_[static_cast<std::size_t>(l)];
+        if (d.x1 - d.x0 > 1) {
+            for (pix b = cell_of(d.y0); b <= cell_of(d.y1 - 1); ++b)
+                if (const auto it = bands.find(b); it != bands.end())
+                    for (int k : it->second)
+                        look(k, l, b);
+            continue;
+        }
+        const auto it = columns.find(cell_of(d.x0));
+        if (it == columns.end())
+            continue;
+        const std::vector<int>& members = it->second;
+        auto k = std::lower_bound(members.begin(), members.end(), d.y0 - tallest,
+                                  [this](int m, pix y) { return all_[static_cast<std::size_t>(m)].y0 < y; });
+        for (; k != members.end() && all_[static_cast<std::size_t>(*k)].y0 < d.y1; ++k)
+            look(*k, l, cell_of(std::max(d.y0, all_[static_cast<std::size_t>(*k)].y0)));
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> text;
+    for (const auto& [b, i, j] : found)
+        text.push_back("scale " + std::to_string(s_) + ": " + label(all_[static_cast<std::size_t>(i)]) + " overlaps " +
+                       label(all_[static_cast<std::size_t>(j)]));
+    return text;
 }
 
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 namespace {
 
@@ -44,6 +45,18 @@ bool link_draws(const tpen_fichier& chart, int step, int transition)
     return false;
 }
 
+// Every (step, transition) pair that some link draws.
+std::set<std::pair<int, int>> drawn_pairs(const tpen_fichier& chart)
+{
+    std::set<std::pair<int, int>> pairs;
+    for (const lien_graphique& l : chart.table_liens)
+        for (const lien_graphique_elem& s : l.ma_liste_liens_elem())
+            for (const lien_graphique_elem& t : l.ma_liste_liens_elem())
+                if (s.type_of_link() == lien_graphique_elem::to_step && t.type_of_link() == lien_graphique_elem::to_transition)
+                    pairs.insert({s.ident(), t.ident()});
+    return pairs;
+}
+
 // What the layout may not change: everything but positions and links.
 tpen_fichier meaning(tpen_fichier chart)
 {
@@ -70,13 +83,14 @@ tpen_fichier laid_out(const tpen_fichier& source, const std::string& name)
     EXPECT_TRUE(meaning(chart) == meaning(source)) << name;
     for (const tpen_etape& e : chart.table_etapes)
         EXPECT_TRUE(e.x > 0 && e.y > 0) << name << ": step " << e.nom;
+    const std::set<std::pair<int, int>> drawn = drawn_pairs(chart);
     for (std::size_t t = 0; t < chart.table_transitions.size(); ++t) {
         const tpen_transition& tr = chart.table_transitions[t];
         EXPECT_TRUE(tr.x > 0 && tr.y > 0) << name << ": transition " << t;
         for (int s : tr.pre)
-            EXPECT_TRUE(link_draws(chart, s, static_cast<int>(t))) << name << ": FR " << s << " of " << t;
+            EXPECT_TRUE(drawn.count({s, static_cast<int>(t)})) << name << ": FR " << s << " of " << t;
         for (int s : tr.post)
-            EXPECT_TRUE(link_draws(chart, s, static_cast<int>(t))) << name << ": TO " << s << " of " << t;
+            EXPECT_TRUE(drawn.count({s, static_cast<int>(t)})) << name << ": TO " << s << " of " << t;
     }
     const std::vector<std::string> o = overlaps_at_every_scale(chart);
     EXPECT_TRUE(o.empty()) << name << ": " << o.size() << " overlaps, first: " << o.front();
@@ -246,4 +260,144 @@ TEST(chart_overlaps, finds_what_collides)
     EXPECT_TRUE(found(small, "scale 10: step 3 output box overlaps step 4 square")) << "boxes without texts";
     for (const std::string& x : small)
         EXPECT_TRUE(x.find("name") == std::string::npos && x.find("receptivity") == std::string::npos) << x;
+}
+
+namespace {
+
+// Step 20 drawn where the case puts it, step 21 left to the layout; each
+// transition leads to the other step, so a loop climbs into step 20.
+std::unique_ptr<tpen_fichier> drawn_at(long x, long y)
+{
+    const read_result r = read_text("far", "Name: far Input: \"a\" : bool EndInput: Output: EndOutput:\nStep: IS: 20 " +
+                                               std::to_string(x) + " " + std::to_string(y) + " NS: 21 0 0 EndStep:\n" +
+                                               "Transition: 0 0 0 FR: (0) TO: (1) : \"a\", 1 0 0 FR: (1) TO: (0) : \"not a\"\n"
+                                               "EndTransition: Link: EndLinkTable: Assertion: EndAssertion:");
+    EXPECT_NE(r.chart, nullptr) << x << " " << y << ": " << r.errors;
+    return r.chart ? std::make_unique<tpen_fichier>(*r.chart) : std::make_unique<tpen_fichier>();
+}
+
+// The message of the refusal, or "" when the chart was laid out.
+std::string refusal(tpen_fichier& chart)
+{
+    try {
+        lay_out_chart(chart);
+    } catch (const layout_refusal& e) {
+        return e.what();
+    }
+    return "";
+}
+
+}
+
+TEST(chart_layout, coordinates_are_kept_within_the_bound_or_refused_by_element_number)
+{
+    struct {
+        long x, y;
+        const char* refused;
+    } const cases[] = {
+        {3, 0, ""},
+        {0, 3, ""},
+        {3, 999'999, ""},
+        {999'990, 3, ""},
+        {3, 10'000'000, "step 20: y 10000000 is outside 0 to 1000000"},
+        {2'147'483'647, 3, "step 20: x 2147483647 is outside 0 to 1000000"},
+        {3, 2'147'483'647, "step 20: y 2147483647 is outside 0 to 1000000"},
+        {1'000'000, 3, "step 21: x it would be placed at 1000005 is outside 0 to 1000000"},
+    };
+    for (const auto& c : cases) {
+        const std::unique_ptr<tpen_fichier> source = drawn_at(c.x, c.y);
+        tpen_fichier chart = *source;
+        EXPECT_EQ(refusal(chart), c.refused) << c.x << " " << c.y;
+        if (*c.refused != '\0') {
+            EXPECT_TRUE(chart == *source) << "a refused chart is left as it was";
+            continue;
+        }
+        const std::string text = write_gt(chart);
+        const read_result back = read_text("far_back", text);
+        ASSERT_NE(back.chart, nullptr) << c.x << " " << c.y << ": " << back.errors;
+        EXPECT_TRUE(*back.chart == chart);
+        EXPECT_EQ(step_named(chart, "20").x, c.x);
+        EXPECT_EQ(step_named(chart, "20").y, c.y);
+        for (int s : {0, 1})
+            for (int t : {0, 1})
+                EXPECT_TRUE(link_draws(chart, s, t)) << c.x << " " << c.y << ": " << s << " " << t;
+        tpen_fichier again = chart;
+        EXPECT_EQ(refusal(again), "");
+        EXPECT_EQ(write_gt(again), text) << "a second layout changes nothing";
+    }
+}
+
+// A step or a transition drawn on row 0, the rest left to the layout: the
+// loops that enter the step from above or leave the transition's junction
+// stay on the sheet.
+TEST(chart_layout, loops_around_row_0_stay_on_the_sheet)
+{
+    const std::unique_ptr<tpen_fichier> drill = load(TQ5_DOCS_DIR "/drill.gt");
+    struct {
+        const char* what;
+        void (*draw)(tpen_fichier&);
+        std::pair<int, int> loop;  // the (step, transition) it draws
+    } const cases[] = {
+        {"initial step at (3, 0)", [](tpen_fichier& c) { c.table_etapes[0].x = 3; }, {0, 3}},
+        {"transition 3 at (6, 0)", [](tpen_fichier& c) { c.table_transitions[3].x = c.table_transitions_lues[3].x = 6; }, {2, 3}},
+    };
+    for (const auto& c : cases) {
+        tpen_fichier chart = *drill;
+        c.draw(chart);
+        ASSERT_EQ(refusal(chart), "") << c.what;
+        const read_result back = read_text("drill_row_0", write_gt(chart));
+        ASSERT_NE(back.chart, nullptr) << c.what << ": " << back.errors;
+        EXPECT_TRUE(meaning(*back.chart) == meaning(*drill)) << c.what;
+        EXPECT_TRUE(drawn_pairs(chart).count(c.loop)) << c.what;
+    }
+}
+
+namespace {
+
+// N steps in one sequence, each also jumping to the last: N links into one step.
+std::string jump_chain(int n)
+{
+    std::string gt = "Name: jumps Input: \"a\" : bool EndInput: Output: EndOutput:\nStep: IS: 0 0 0\n";
+    for (int s = 1; s < n; ++s)
+        gt += "NS: " + std::to_string(s) + " 0 0\n";
+    gt += "EndStep:\nTransition:\n";
+    for (int s = 0; s + 1 < n; ++s) {
+        const std::string from = std::to_string(2 * s) + " 0 0 FR: (" + std::to_string(s) + ") TO: (";
+        gt += from + std::to_string(s + 1) + ") : \"a\",\n";
+        gt += std::to_string(2 * s + 1) + " 0 0 FR: (" + std::to_string(s) + ") TO: (" + std::to_string(n - 1) + ") : \"not a\"";
+        gt += s + 2 < n ? ",\n" : "\n";
+    }
+    return gt + "EndTransition: Link: EndLinkTable: Assertion: EndAssertion:\n";
+}
+
+}
+
+TEST(chart_layout, many_links_into_one_step)
+{
+    const read_result r = read_text("jumps", jump_chain(2000));
+    ASSERT_NE(r.chart, nullptr) << r.errors;
+    const tpen_fichier chart = laid_out(*r.chart, "jumps");
+    std::set<int> lanes;
+    for (const tpen_transition& t : chart.table_transitions)
+        lanes.insert(t.x);
+    EXPECT_EQ(lanes.size(), 2000u) << "the chain's column and one for each jump";
+    tpen_fichier again = chart;
+    const layout_result second = lay_out_chart(again);
+    EXPECT_EQ(second.placed_steps + second.placed_transitions + second.added_links, 0);
+    EXPECT_TRUE(again == chart) << "a second layout changes nothing";
+}
+
+// A long vertical line meets the boxes of its column wherever they lie along
+// it; the link's level line, from its transition to the vertical, meets the bar.
+TEST(chart_overlaps, a_long_line_meets_what_it_crosses)
+{
+    const read_result r = read_text("long_line", R"(Name: l Input: EndInput: Output: EndOutput:
+        Step: IS: 0 2 2 NS: 1 2 40 NS: 2 5 20 EndStep: Transition: 0 8 5 FR: (0) TO: (1) : "a" EndTransition:
+        Link: BeginLink: Div: IdentT: 0 Line: 160 100 160 100 EndLine: IdentS: 1 Line: 40 10 40 800 EndLine: EndLink:
+        EndLinkTable: Assertion: EndAssertion:)");
+    ASSERT_NE(r.chart, nullptr) << r.errors;
+    const std::vector<std::string> o = chart_overlaps(*r.chart, 30);
+    EXPECT_EQ(o, std::vector<std::string>({"scale 30: step 0 square overlaps link 0 line", "scale 30: step 0 name overlaps link 0 line",
+                                           "scale 30: transition 0 bar overlaps link 0 line",
+                                           "scale 30: transition 0 number overlaps link 0 line"}));
 }

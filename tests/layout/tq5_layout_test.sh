@@ -42,5 +42,19 @@ cp "$examples/choice.gt" c.gt
 "$layout" --check -o c2.gt c 2>err; [ $? = 1 ] || fail "--check on overlaps: not 1"
 grep -q '^tq5-layout: c2.gt: scale 20: transition 0 number overlaps link 6 line$' err || fail "--check: $(head -3 err)"
 
+# A coordinate beyond the bound: refused with the element's number and its
+# line, nothing written. Cases: sed edit of toggle.gt, then the message.
+while IFS='|' read -r edit message; do
+  sed "$edit" "$examples/toggle.gt" >far.gt
+  cp far.gt far_before.gt
+  "$layout" far 2>err; [ $? = 1 ] || fail "$edit: not 1"
+  grep -qxF "tq5-layout: far.gt:$message" err || fail "$edit: $(cat err)"
+  cmp -s far.gt far_before.gt || fail "$edit: a refused chart was rewritten"
+done <<'CASES'
+s/^NS: 1 3 6/NS: 20 2147483647 6/|6: step 20: x 2147483647 is outside 0 to 1000000
+s/^1 3 8 FR/1 3 1000001 FR/|10: transition 1: y 1000001 is outside 0 to 1000000
+s/IdentT: 1 Line: 60 180/IdentT: 1 Line: 60 20000001/|16: link 3: coordinate 20000001 is outside 0 to 20000000
+CASES
+
 ls ./*.tmp >/dev/null 2>&1 && fail "temporary file left"
 exit $((failures > 0))

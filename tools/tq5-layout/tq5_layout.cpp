@@ -5,13 +5,17 @@
 #include "gt_writer.h"
 #include "parse_gt.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <stdexcept>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -90,6 +94,71 @@ bool write_file(const std::string& path, const std::string& text)
     return true;
 }
 
+// The line where each step, transition and link of a chart file begins, in
+// table order, read with the reader's tokens: blanks apart, strings in quotes,
+// words of letters, digits and '_' with the ':' of a keyword, and single signs.
+struct element_lines {
+    std::vector<int> steps, transitions, links;
+};
+
+element_lines find_element_lines(std::string_view text)
+{
+    static const std::string_view step_keywords[] = {"IS:", "NS:", "MS:", "BMS:", "EMS:", "ES:", "EIS:", "SES:", "SEIS:"};
+    const auto word_byte = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    element_lines found;
+    enum { elsewhere, steps, transitions } section = elsewhere;
+    bool transition_next = false;
+    int line = 1, depth = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] == '\n' || text[i] == ' ' || text[i] == '\t') {
+            line += text[i++] == '\n';
+            continue;
+        }
+        const std::size_t start = i;
+        if (text[i] == '"') {
+            i = text.find('"', i + 1);
+            i = i == std::string_view::npos ? text.size() : i + 1;
+        } else if (word_byte(text[i])) {
+            while (i < text.size() && word_byte(text[i]))
+                ++i;
+            i += i < text.size() && text[i] == ':';
+        } else {
+            ++i;
+        }
+        const std::string_view token = text.substr(start, i - start);
+        if (token == "Step:" || token == "EndStep:" || token == "Transition:" || token == "EndTransition:") {
+            section = token == "Step:" ? steps : token == "Transition:" ? transitions : elsewhere;
+            transition_next = section == transitions;
+            continue;
+        }
+        if (token == "BeginLink:")
+            found.links.push_back(line);
+        else if (section == steps && std::ranges::find(step_keywords, token) != std::end(step_keywords))
+            found.steps.push_back(line);
+        else if (section == transitions && transition_next)
+            found.transitions.push_back(line);
+        depth += (token == "(" || token == "[") - (token == ")" || token == "]");
+        transition_next = section == transitions && token == "," && depth == 0;
+    }
+    return found;
+}
+
+// "<file>:<line>: <message>", the way the reader names a place in a file.
+std::string refusal_text(const std::string& path, const layout_refusal& r)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    const element_lines lines = find_element_lines(text.str());
+    const std::vector<int>& table = r.element == layout_refusal::step         ? lines.steps
+                                    : r.element == layout_refusal::transition ? lines.transitions
+                                                                              : lines.links;
+    const std::string where = r.index >= 0 && static_cast<std::size_t>(r.index) < table.size()
+                                  ? ":" + std::to_string(table[static_cast<std::size_t>(r.index)])
+                                  : std::string();
+    return path + where + ": " + r.what();
+}
+
 int report_overlaps(const tpen_fichier& chart, const std::string& path)
 {
     int count = 0;
@@ -114,7 +183,13 @@ int main(int argc, char** argv)
         return 1;
     if (o.all)
         forget_geometry(*chart);
-    const layout_result r = lay_out_chart(*chart);
+    layout_result r;
+    try {
+        r = lay_out_chart(*chart);
+    } catch (const layout_refusal& e) {
+        std::cerr << "tq5-layout: " << refusal_text(o.source, e) << '\n';
+        return 1;
+    }
     std::string text;
     try {
         text = write_gt(*chart);
