@@ -87,6 +87,18 @@ expect 2 same "$compile" toggle -o ./toggle.gt
 grep -q '^tq5-compile: ./toggle.gt is the chart itself: name another output with -o$' same.err || fail "same: $(cat same.err)"
 cmp -s toggle.gt "$examples/toggle.gt" || fail "same: the chart was changed"
 
+# Assertions are checked as receptivities are: they parse, and read inputs only.
+while IFS='|' read -r status assertions message; do
+    sed "s/^Assertion:.*/Assertion: $assertions EndAssertion:/" toggle.gt >asserted.gt
+    expect "$status" assertion "$compile" asserted
+    [ "$(cat assertion.err)" = "$message" ] || fail "assertions $assertions: $(cat assertion.err)"
+done <<'EOF'
+1|"a and"|asserted.gt: assertion 1 "a and" refused: syntax error
+1|"a", "not lamp"|asserted.gt: assertion 2 "not lamp" refused: output "lamp" is not an input
+1|"X1"|asserted.gt: assertion 1 "X1" refused: parsing error in expression: name "X1" not identificated ...
+0|"not a or a", "a"|
+EOF
+
 # A pipe in the output's place is written to, not replaced by a file.
 mkfifo pipe.blif
 timeout 20 cat pipe.blif >piped.blif &
