@@ -53,7 +53,7 @@ public:
 
     // The conjunction of the chart's assertions, each over the inputs only.
     // The first one refused is reported, named by its number from 1 with the
-    // reason, and the automaton then runs without a check (assertion 1).
+    // reason, and the automaton then runs without a check (the constant 1).
     void change_assertions(const std::vector<std::string>& texts);
     void change_assertion(const std::string& text) { change_assertions({text}); }
     std::list<long> sort();

@@ -96,6 +96,7 @@ done <<'EOF'
 1|"a and"|asserted.gt: assertion 1 "a and" refused: syntax error
 1|"a", "not lamp"|asserted.gt: assertion 2 "not lamp" refused: output "lamp" is not an input
 1|"X1"|asserted.gt: assertion 1 "X1" refused: parsing error in expression: name "X1" not identificated ...
+1|"<2> a"|asserted.gt: assertion 1 "<2> a" refused: a priority means nothing in an assertion
 0|"not a or a", "a"|
 EOF
 

@@ -92,22 +92,23 @@ public:
     chart_lock(const chart_lock&) = delete;
     chart_lock& operator=(const chart_lock&) = delete;
 
-    // False when another run holds the chart. A chart that does not open is
-    // left to the reader, which says why.
-    bool take(const std::string& path)
+    // Empty when held, otherwise why not. A chart that does not open is left
+    // to the reader, which says why.
+    std::string take(const std::string& path)
     {
         for (;;) {
             fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
             if (fd_ < 0)
-                return true;
+                return {};
             if (::flock(fd_, LOCK_EX | LOCK_NB) != 0)
-                return false;
+                return errno == EWOULDBLOCK ? "is being laid out by another run: try again once it is done"
+                                            : std::string("cannot be locked: ") + std::strerror(errno);
             // The run that held the lock may have renamed its result over
             // the name since it was opened: the lock must be on what the name holds now.
             struct stat held {}, named {};
             if (::fstat(fd_, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
                 held.st_ino == named.st_ino)
-                return true;
+                return {};
             ::close(fd_);
         }
     }
@@ -185,8 +186,8 @@ int main(int argc, char** argv)
         return 2;
     }
     chart_lock lock;
-    if (o.in_place && !lock.take(o.source)) {
-        std::cerr << "tq5-layout: " << o.source << " is being laid out by another run: try again once it is done\n";
+    if (const std::string refused = o.in_place ? lock.take(o.source) : ""; !refused.empty()) {
+        std::cerr << "tq5-layout: " << o.source << ' ' << refused << '\n';
         return 1;
     }
     return lay_out(o);
