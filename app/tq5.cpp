@@ -39,7 +39,7 @@ int main(int argc, char** argv)
     const file_names files = derive_file_names(cl.base);
     visugrafcet chart(*load_chart(files.chart));
     const std::unique_ptr<b_automaton> automaton = load_automaton(files.automaton, files.log);
-    automaton->change_assertion(chart.assertion_globale());
+    automaton->change_assertions(chart.table_assertions_textuelle);
     simulation sim(*automaton, &chart);
     OFD_tq5 window(argc, argv, &chart, sim, cl.mode, tq5_version);
     show_mismatches(chart, sim, files);

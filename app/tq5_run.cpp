@@ -264,7 +264,7 @@ int main(int argc, char** argv)
         const file_names files = derive_file_names(o.base);
         chart = load_chart(files.chart);
         automaton = load_automaton(files.automaton, files.log);
-        automaton->change_assertion(chart->assertion_globale());
+        automaton->change_assertions(chart->table_assertions_textuelle);
     } else {
         const std::string base = o.blif.size() > 5 && o.blif.ends_with(".blif") ? o.blif.substr(0, o.blif.size() - 5) : o.blif;
         automaton = load_automaton(o.blif, base + "_tq5.log");

@@ -2,6 +2,8 @@
 
 #include "message_sink.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <iostream>
 #include <sstream>
 #include <span>
@@ -82,22 +84,100 @@ const std::string& b_automaton::nom_output(int i) const
     return name_at(outputs_, i, "nom_output");
 }
 
+namespace {
+
+// The parser explains a refusal on standard error, where it stays; the alert
+// carries the reason as well, since the window shows no standard error.
+class echoed_cerr {
+public:
+    // rdbuf() clears the stream's state, which may be a failbit that silences it (tq5-run --quiet).
+    echoed_cerr() : state_(std::cerr.rdstate()), kept_(std::cerr.rdbuf(said_.rdbuf())) {}
+    ~echoed_cerr()
+    {
+        std::cerr.rdbuf(kept_);
+        std::cerr.setstate(state_);
+        std::cerr << said_.view();
+    }
+    echoed_cerr(const echoed_cerr&) = delete;
+    echoed_cerr& operator=(const echoed_cerr&) = delete;
+    std::string_view said() const { return said_.view(); }
+
+private:
+    std::ostringstream said_;
+    std::ios::iostate state_;
+    std::streambuf* kept_;
+};
+
+// The parser's own lines; the summary line only adds a reason after the
+// quoted text when the parser was never called ("/", parentheses).
+std::string reason_of(std::string_view said)
+{
+    constexpr std::string_view summary = "PARSING ERROR about expression: ";
+    std::string reason;
+    while (!said.empty()) {
+        const std::size_t end = std::min(said.find('\n'), said.size());
+        std::string_view line = said.substr(0, end);
+        said.remove_prefix(std::min(end + 1, said.size()));
+        if (line.starts_with(summary)) {
+            line.remove_prefix(std::min(line.rfind('"') + 1, line.size()));
+            while (line.starts_with(':') || line.starts_with(' '))
+                line.remove_prefix(1);
+            while (line.ends_with(' '))
+                line.remove_suffix(1);
+        }
+        if (!line.empty())
+            reason.append(reason.empty() ? "" : "; ").append(line);
+    }
+    return reason.empty() ? "the expression is empty" : reason;
+}
+
+}  // namespace
+
 // A text the parser refuses before parsing (empty, "/", unequal parentheses)
 // counts as a parse error: a check that silently refuses or accepts every
-// input would be a failure reported as success.
-void b_automaton::change_assertion(const std::string& text)
+// input would be a failure reported as success. A name other than an input's
+// has no value of the coming reaction when the check is made: it would refuse
+// every reaction, so it is refused here.
+void b_automaton::change_assertions(const std::vector<std::string>& texts)
 {
     if (wood_ == nullptr)
         return;
     bddpp_manager* m = wood_->manager();
-    int error = -1;
-    const bdd parsed = m->Parse_expression(text, error);
-    if (error != 0) {
-        tq5::report_error_alert("Error in parsing assertion ...");
-        assertion_ = m->Bdd_one();
-        return;
+    bdd all = m->Bdd_one();
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+        const std::string reason = assertion_refusal(texts[k], all);
+        if (!reason.empty()) {
+            tq5::report_error_alert("Error in parsing assertion ...\nassertion " + std::to_string(k + 1) + " \"" +
+                                    texts[k] + "\": " + reason);
+            assertion_ = m->Bdd_one();
+            return;
+        }
     }
-    assertion_ = parsed;
+    assertion_ = all;
+}
+
+// Empty when `text` parses over the inputs; its function is then and-ed into `all`.
+std::string b_automaton::assertion_refusal(const std::string& text, bdd& all) const
+{
+    bddpp_manager* m = wood_->manager();
+    int error = -1;
+    bdd parsed;
+    std::string reason;
+    {
+        echoed_cerr parser;
+        parsed = m->Parse_expression(text, error);
+        if (error != 0)
+            reason = reason_of(parser.said());
+    }
+    if (!reason.empty())
+        return reason;
+    for (long index : m->set_of_index_depend_on(parsed)) {
+        const std::string name = m->Name_var_by_index(index);
+        if (std::find(inputs_.begin(), inputs_.end(), name) == inputs_.end())
+            return "\"" + name + "\" is not an input";
+    }
+    all = m->Bdd_and(all, parsed);
+    return {};
 }
 
 std::list<long> b_automaton::sort()

@@ -59,7 +59,11 @@ public:
     const std::string& nom_input(int i) const;
     const std::string& nom_output(int i) const;
 
-    void change_assertion(const std::string& text);
+    // The conjunction of the chart's assertions, each over the inputs only.
+    // The first one refused is reported, named by its number from 1 with the
+    // reason, and the automaton then runs without a check (the constant 1).
+    void change_assertions(const std::vector<std::string>& texts);
+    void change_assertion(const std::string& text) { change_assertions({text}); }
     std::list<long> sort();
     int etat_init(int* vector) const;
     int verifie_assertion(const int* vector) const;
@@ -73,6 +77,7 @@ private:
     // The next state becomes the current one: latch k takes next-state entry k.
     void latch(int* vector) const;
     void dump_forest(std::string_view title) const;
+    std::string assertion_refusal(const std::string& text, bdd& all) const;
 
     std::unique_ptr<b_autom_dec> declaration_;
     std::vector<std::string> states_, nexts_, inputs_, outputs_, locals_;

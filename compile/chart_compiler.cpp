@@ -102,6 +102,7 @@ public:
         check_transitions();
         declare_variables();
         read_expressions();
+        check_assertions();
         if (result_.errors.empty()) {
             warn_hierarchy_and_reach();
             result_.blif = automaton();
@@ -242,6 +243,37 @@ private:
             warning(what + ": priority <" + std::to_string(e.priority) + "> ignored" +
                     (empty_is_true ? "" : ": all firable transitions fire together"));
         return e.function;
+    }
+
+    // The simulator checks the assertions before each reaction, on the inputs
+    // alone: a step or an output has no value of this reaction yet, so an
+    // assertion naming one would refuse every reaction.
+    void check_assertions()
+    {
+        bddpp_manager names;
+        const auto declare = [&names](const gt_declaration_variables& d) {
+            if (names.Index_var_by_name(d.nom()) < 0)
+                names.New_var_last(d.nom());
+        };
+        std::for_each(chart_.table_inputs.begin(), chart_.table_inputs.end(), declare);
+        const long inputs = names.variable_count();
+        std::for_each(chart_.table_outputs.begin(), chart_.table_outputs.end(), declare);
+        for (std::size_t k = 0; k < chart_.table_assertions_textuelle.size(); ++k) {
+            const std::string& text = chart_.table_assertions_textuelle[k];
+            const std::string what = "assertion " + std::to_string(k + 1) + " " + quoted(text) + " refused: ";
+            const chart_expression e = parse_chart_expression(names, text, false);
+            if (!e.ok) {
+                error(what + e.error);
+                continue;
+            }
+            if (e.priority != 0)
+                error(what + "a priority means nothing in an assertion");
+            for (long index : names.set_of_index_depend_on(e.function))
+                if (index >= inputs) {
+                    error(what + "output " + quoted(names.Name_var_by_index(index)) + " is not an input");
+                    break;
+                }
+        }
     }
 
     void warn_hierarchy_and_reach()

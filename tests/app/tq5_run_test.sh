@@ -49,6 +49,20 @@ expect_trace guarded-init $'init a b\na b\n' "0${tab}0${tab}
 1${tab}0${tab}${tab}assertion violated
 2${tab}0${tab}${tab}assertion violated" guarded
 
+# An assertion refused when the chart is loaded is named with its reason
+# after the usual line, and the run goes on without the check.
+while IFS='|' read -r name assertion reason; do
+    sed "s/Assertion: EndAssertion:/Assertion: \"not (a and b)\", \"$assertion\" EndAssertion:/" choice.gt >$name.gt
+    cp choice.blif $name.blif
+    expect_trace $name $'a b\n' "0${tab}0${tab}
+1${tab}1${tab}left" $name
+    [ "$(cat $name.err)" = "Error in parsing assertion ...
+assertion 2 \"$assertion\": $reason" ] || fail "$name: $(cat $name.err)"
+done <<'EOF'
+unparsed|a and|syntax error
+output|not right|"right" is not an input
+EOF
+
 # A bare automaton: every input is a level; steps come from EXPORTED_ZX outputs.
 expect_trace bare $'a\na\n!a\n' "0${tab}0${tab}
 1${tab}1${tab}lamp

@@ -207,13 +207,31 @@ TEST(b_automaton, empty_order_and_assertions)
     EXPECT_EQ(a.verifie_assertion(v), 0);
     v[1] = 2;
     EXPECT_EQ(a.verifie_assertion(v), 2);
-    for (const char* bad : {"a / b", "(a", "", "a +", "zz"}) {
-        a.change_assertion(bad);
-        EXPECT_EQ(a.assertion(), a.wood_associee()->manager()->Bdd_one()) << bad;
+    a.change_assertions({"a", "not b"});
+    EXPECT_EQ(a.verifie_assertion(v), 2);
+    v[1] = 0;
+    EXPECT_EQ(a.verifie_assertion(v), 1);
+    const struct {
+        const char* text;
+        const char* reason;
+    } refused[] = {
+        {"a / b", "/ char detection!"},
+        {"(a", "bad parenthesing!"},
+        {"", "the expression is empty"},
+        {"a +", "syntax error"},
+        {"zz", "parsing error in expression: name \"zz\" not identificated ..."},
+    };
+    for (const auto& r : refused) {
+        a.change_assertions({"a", r.text});
+        EXPECT_EQ(a.assertion(), a.wood_associee()->manager()->Bdd_one()) << r.text;
+        EXPECT_EQ(shown.back(), std::string("alert: Error in parsing assertion ...\nassertion 2 \"") + r.text +
+                                    "\": " + r.reason);
     }
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("PARSING ERROR about expression: \"a / b\": / char detection!\nError in parsing assertion ...\n"),
               std::string::npos);
     EXPECT_EQ(shown.front(), "box: ERROR IN SORTING EQUATIONS ... ");
-    EXPECT_EQ(std::count(shown.begin(), shown.end(), "alert: Error in parsing assertion ..."), 5);
+    EXPECT_EQ(std::count_if(shown.begin(), shown.end(),
+                            [](const std::string& t) { return t.starts_with("alert: Error in parsing assertion ...\n"); }),
+              5);
 }

@@ -56,5 +56,43 @@ s/^1 3 8 FR/1 3 1000001 FR/|10: transition 1: y 1000001 is outside 0 to 1000000
 s/IdentT: 1 Line: 60 180/IdentT: 1 Line: 60 20000001/|16: link 3: coordinate 20000001 is outside 0 to 20000000
 CASES
 
-ls ./*.tmp >/dev/null 2>&1 && fail "temporary file left"
+
+# Output files: a FIFO is written to and a symbolic link stays a link; the
+# output may not be the chart itself.
+mkfifo pipe.gt
+timeout 20 cat pipe.gt >piped.gt &
+"$layout" --quiet -o pipe.gt p 2>err || fail "fifo: status $? $(cat err)"
+wait
+[ -p pipe.gt ] && cmp -s piped.gt p.gt || fail "fifo: the FIFO was replaced or got another text"
+cp "$examples/parallel.gt" real.gt
+ln -s real.gt link.gt
+"$layout" --all --quiet link 2>err || fail "link in place: status $? $(cat err)"
+[ -L link.gt ] && [ "$(readlink link.gt)" = real.gt ] || fail "link in place: the link was replaced"
+cmp -s real.gt q.gt && cmp -s link.gt~ "$examples/parallel.gt" || fail "link in place: target or backup wrong"
+"$layout" --quiet -o ./p.gt p 2>err; [ $? = 2 ] || fail "-o the chart itself: not 2"
+grep -qx 'tq5-layout: ./p.gt is the chart itself: leave out -o to lay it out in place' err || fail "-o the chart: $(cat err)"
+cmp -s before.gt p.gt || fail "-o the chart: the chart changed"
+
+# In place, the chart keeps its permission bits, and so does its backup,
+# which the next run replaces even when it cannot be written to.
+for mode in 444 600; do
+    cp "$examples/parallel.gt" m$mode.gt && chmod $mode m$mode.gt
+    "$layout" --all --quiet m$mode 2>err || fail "mode $mode: status $? $(cat err)"
+    [ "$(stat -c %a m$mode.gt m$mode.gt~ | tr '\n' ' ')" = "$mode $mode " ] ||
+        fail "mode $mode: $(stat -c '%n %a' m$mode.gt m$mode.gt~)"
+    "$layout" --quiet m$mode 2>err || fail "mode $mode, second run: status $? $(cat err)"
+    cmp -s m$mode.gt~ q.gt || fail "mode $mode: the read-only backup was not replaced"
+done
+
+# A run at the same moment as another on the same chart is refused and
+# changes nothing: the backup stays the chart as it was written.
+cp "$examples/parallel.gt" busy.gt
+flock busy.gt sleep 3 &
+for _ in $(seq 50); do flock -n busy.gt true || break; sleep 0.1; done
+"$layout" --all busy 2>err; [ $? = 1 ] || fail "busy: not 1"
+grep -qx 'tq5-layout: busy.gt is being laid out by another run: try again once it is done' err || fail "busy: $(cat err)"
+cmp -s busy.gt "$examples/parallel.gt" && [ ! -e busy.gt~ ] || fail "busy: the chart or its backup was written"
+wait
+
+ls ./*.tmp* >/dev/null 2>&1 && fail "temporary file left"
 exit $((failures > 0))

@@ -67,7 +67,38 @@ expect 1 bad-quiet "$compile" --quiet bad
 expect 1 missing "$compile" nothere
 grep -q '^tq5-compile: nothere.gt: the chart does not read$' missing.err || fail "missing: $(cat missing.err)"
 expect 1 unreadable "$compile" toggle -o no/such/folder/toggle.blif
-grep -q '^tq5-compile: cannot write no/such/folder/toggle.blif$' unreadable.err || fail "unwritable: $(cat unreadable.err)"
+grep -q '^tq5-compile: cannot write no/such/folder/toggle.blif: No such file or directory$' unreadable.err ||
+    fail "unwritable: $(cat unreadable.err)"
+
+# A refused compile whose older automaton cannot be removed says that it stays.
+if [ "$(id -u)" = 0 ]; then
+    echo "skipped: an older automaton that cannot be removed (root removes it from a read-only folder)"
+else
+    mkdir locked
+    cp bad.gt locked/ && cp choice.blif locked/bad.blif && chmod 555 locked
+    expect 1 locked "$compile" locked/bad
+    grep -q '^tq5-compile: the older automaton locked/bad.blif stays: cannot remove it: Permission denied$' locked.err &&
+        [ -e locked/bad.blif ] || fail "locked: $(cat locked.err)"
+    chmod 755 locked
+fi
+
+# The output may not be the chart itself, under any name.
+expect 2 same "$compile" toggle -o ./toggle.gt
+grep -q '^tq5-compile: ./toggle.gt is the chart itself: name another output with -o$' same.err || fail "same: $(cat same.err)"
+cmp -s toggle.gt "$examples/toggle.gt" || fail "same: the chart was changed"
+
+# Assertions are checked as receptivities are: they parse, and read inputs only.
+while IFS='|' read -r status assertions message; do
+    sed "s/^Assertion:.*/Assertion: $assertions EndAssertion:/" toggle.gt >asserted.gt
+    expect "$status" assertion "$compile" asserted
+    [ "$(cat assertion.err)" = "$message" ] || fail "assertions $assertions: $(cat assertion.err)"
+done <<'EOF'
+1|"a and"|asserted.gt: assertion 1 "a and" refused: syntax error
+1|"a", "not lamp"|asserted.gt: assertion 2 "not lamp" refused: output "lamp" is not an input
+1|"X1"|asserted.gt: assertion 1 "X1" refused: parsing error in expression: name "X1" not identificated ...
+1|"<2> a"|asserted.gt: assertion 1 "<2> a" refused: a priority means nothing in an assertion
+0|"not a or a", "a"|
+EOF
 
 # A pipe in the output's place is written to, not replaced by a file.
 mkfifo pipe.blif
@@ -75,6 +106,12 @@ timeout 20 cat pipe.blif >piped.blif &
 expect 0 pipe "$compile" toggle -o pipe.blif
 wait
 [ -p pipe.blif ] && cmp -s piped.blif toggle.blif || fail "pipe: the pipe was replaced or got another text"
+
+# A symbolic link stays a link, to the new automaton.
+printf 'old\n' >real.blif
+ln -s real.blif link.blif
+expect 0 link "$compile" toggle -o link.blif
+[ -L link.blif ] && cmp -s real.blif toggle.blif || fail "link: the link was replaced or its file not written"
 
 mkdir folder.blif
 expect 1 folder "$compile" toggle -o folder.blif

@@ -2,9 +2,8 @@
 //   tq5-compile [-o FILE] [--quiet] BASE | BASE.gt
 //   tq5-compile -h
 #include "chart_compiler.h"
+#include "output_file.h"
 #include "parse_gt.h"
-
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -22,11 +21,13 @@ constexpr const char* usage = "usage: tq5-compile [-o FILE] [--quiet] BASE | BAS
 constexpr const char* help =
     "Reads the chart BASE.gt (the reader's trace goes to BASE.gt.log) and writes\n"
     "the automaton tq5 simulates to BASE.blif.\n"
-    "  -o FILE   write the automaton to FILE instead\n"
+    "  -o FILE   write the automaton to FILE instead; a FIFO or a device is written\n"
+    "            to as it is, a symbolic link stays a link to the new automaton\n"
     "  --quiet   no diagnostic lines\n"
     "  -h        this help\n"
     "Exit status: 0 compiled, 1 the chart cannot be compiled (nothing is left at\n"
-    "the output's name), 2 usage error.\n";
+    "the output's name, or a line says why an older automaton stays there), 2 usage\n"
+    "error or an output that is the chart itself.\n";
 
 struct options {
     std::string chart;   // BASE.gt
@@ -64,36 +65,6 @@ std::optional<options> read_options(int argc, char** argv)
     return o;
 }
 
-// The whole text or nothing: written beside the output under a name of its
-// own, then renamed over it. A device or a pipe (/dev/null, a FIFO) is
-// written to as it is: renaming over it would replace it with a file.
-bool write_whole(const std::string& path, const std::string& text)
-{
-    std::error_code unknown;
-    const std::filesystem::file_type type = std::filesystem::status(path, unknown).type();
-    if (type != std::filesystem::file_type::regular && type != std::filesystem::file_type::not_found) {
-        std::ofstream file(path, std::ios::binary);
-        file << text;
-        file.close();
-        return static_cast<bool>(file);
-    }
-    const std::string temporary = path + ".tmp" + std::to_string(getpid());
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        file << text;
-        file.close();
-        if (file) {
-            std::error_code renamed;
-            std::filesystem::rename(temporary, path, renamed);
-            if (!renamed)
-                return true;
-        }
-    }
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    return false;
-}
-
 // The chart as the simulator reads it, with the same messages and the same
 // trace. The trace is written in one piece once the chart is read: nobody
 // watches this log while the chart is read, and a system call per line would
@@ -110,25 +81,29 @@ std::unique_ptr<tpen_fichier> read_chart(const std::string& path)
         chart = read_gt_chart(chart_file, trace, path);
     else
         std::cerr << "FILE NOT FOUND !\n";
-    std::ofstream log(path + ".log", std::ios::binary | std::ios::trunc);
-    log << std::move(trace).str();
-    log.close();
-    if (!log)
-        std::cerr << "cannot write trace file " << path << ".log\n";
+    if (const std::string failure = write_output_file(path + ".log", std::move(trace).str()); !failure.empty())
+        std::cerr << "cannot write trace file " << path << ".log: " << failure << '\n';
     return chart;
 }
 
-// A failed compile must not leave an older automaton beside the new chart.
+// A failed compile must not leave an older automaton beside the new chart;
+// one that cannot be removed is named, or it would pass for this chart's.
 int failed(const options& o)
 {
-    std::error_code ignored;
-    if (std::filesystem::symlink_status(o.output, ignored).type() == std::filesystem::file_type::regular)
-        std::filesystem::remove(o.output, ignored);
+    std::error_code error;
+    if (std::filesystem::symlink_status(o.output, error).type() == std::filesystem::file_type::regular &&
+        !std::filesystem::remove(o.output, error))
+        std::cerr << "tq5-compile: the older automaton " << o.output << " stays: cannot remove it: " << error.message()
+                  << '\n';
     return 1;
 }
 
 int compile(const options& o)
 {
+    if (same_file(o.chart, o.output)) {
+        std::cerr << "tq5-compile: " << o.output << " is the chart itself: name another output with -o\n";
+        return 2;
+    }
     const std::unique_ptr<tpen_fichier> chart = read_chart(o.chart);
     if (!chart) {
         std::cerr << "tq5-compile: " << o.chart << ": the chart does not read\n";
@@ -141,8 +116,8 @@ int compile(const options& o)
         std::cerr << line << '\n';
     if (!c.ok)
         return failed(o);
-    if (!write_whole(o.output, c.blif)) {
-        std::cerr << "tq5-compile: cannot write " << o.output << '\n';
+    if (const std::string failure = write_output_file(o.output, c.blif); !failure.empty()) {
+        std::cerr << "tq5-compile: cannot write " << o.output << ": " << failure << '\n';
         return failed(o);
     }
     return 0;

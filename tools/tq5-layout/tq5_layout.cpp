@@ -3,19 +3,27 @@
 //   tq5-layout [-o FILE] [--all] [--check] [--quiet] <base>[.gt]
 #include "chart_layout.h"
 #include "gt_writer.h"
+#include "output_file.h"
 #include "parse_gt.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <stdexcept>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -23,8 +31,12 @@ constexpr std::string_view usage =
     "usage: tq5-layout [-o FILE] [--all] [--check] [--quiet] <base>[.gt]\n"
     "  Places every step and transition at (0, 0) and draws every FR/TO pair\n"
     "  that no link draws, then writes <base>.gt back, keeping the old one as\n"
-    "  <base>.gt~.\n"
-    "  -o FILE   write FILE instead and leave <base>.gt alone\n"
+    "  <base>.gt~ with its permission bits; the reader's trace goes to\n"
+    "  <base>.gt.log, with -o too. While it works in place it holds a lock on\n"
+    "  <base>.gt: a second run on the same chart meanwhile is refused (status 1).\n"
+    "  -o FILE   write FILE instead and leave <base>.gt alone (FILE may not be\n"
+    "            <base>.gt itself: status 2); a FIFO or a device is written to as\n"
+    "            it is, a symbolic link stays a link to the new chart\n"
     "  --all     forget every position and link first: lay the chart out anew\n"
     "  --check   also report anything that overlaps at scales 20 to 50\n"
     "  --quiet   no summary line\n";
@@ -70,28 +82,62 @@ int read_options(int argc, char** argv, options& o)
     return 0;
 }
 
-// Through a temporary name, so that a failed write leaves the target as it was.
-bool write_file(const std::string& path, const std::string& text)
-{
-    const std::string temporary = path + ".tmp";
+// Held for the whole run in place: a second run at the same moment would
+// keep the first one's result as the backup, and the original would be lost.
+// The second run is refused rather than made to wait, so that the backup is
+// always the chart as its user last wrote it.
+class chart_lock {
+public:
+    chart_lock() = default;
+    ~chart_lock()
     {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.close();
-        if (!out) {
-            std::cerr << "tq5-layout: cannot write " << temporary << '\n';
-            std::remove(temporary.c_str());
-            return false;
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    chart_lock(const chart_lock&) = delete;
+    chart_lock& operator=(const chart_lock&) = delete;
+
+    // Empty when held, otherwise why not. A chart that does not open is left
+    // to the reader, which says why.
+    std::string take(const std::string& path)
+    {
+        for (;;) {
+            fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd_ < 0)
+                return {};
+            if (::flock(fd_, LOCK_EX | LOCK_NB) != 0)
+                return errno == EWOULDBLOCK ? "is being laid out by another run: try again once it is done"
+                                            : std::string("cannot be locked: ") + std::strerror(errno);
+            // The run that held the lock may have renamed its result over
+            // the name since it was opened: the lock must be on what the name holds now.
+            struct stat held {}, named {};
+            if (::fstat(fd_, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+                held.st_ino == named.st_ino)
+                return {};
+            ::close(fd_);
         }
     }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error) {
-        std::cerr << "tq5-layout: cannot rename " << temporary << " to " << path << ": " << error.message() << '\n';
-        std::remove(temporary.c_str());
-        return false;
+
+private:
+    int fd_ = -1;
+};
+
+// The chart as it was, with its permission bits, kept as <chart>~.
+bool keep_backup(const std::string& chart)
+{
+    std::ifstream in(chart, std::ios::binary);
+    struct stat status {};
+    std::string failure;
+    if (!in.is_open() || ::stat(chart.c_str(), &status) != 0) {
+        failure = std::strerror(errno);
+    } else {
+        std::ostringstream text;
+        text << in.rdbuf();
+        failure = write_output_file(chart + "~", text.view(), status.st_mode & 07777);
     }
-    return true;
+    if (!failure.empty())
+        std::cerr << "tq5-layout: cannot keep " << chart << " as " << chart << "~: " << failure << '\n';
+    return failure.empty();
 }
 
 // The line where each step, transition and link of a chart file begins, in
@@ -171,13 +217,8 @@ int report_overlaps(const tpen_fichier& chart, const std::string& path)
     return count;
 }
 
-}
-
-int main(int argc, char** argv)
+int lay_out(const options& o)
 {
-    options o;
-    if (const int status = read_options(argc, argv, o); status != 0)
-        return status < 0 ? 0 : status;
     std::unique_ptr<tpen_fichier> chart = parse_gt_chart(o.source);
     if (!chart)
         return 1;
@@ -197,18 +238,33 @@ int main(int argc, char** argv)
         std::cerr << "tq5-layout: " << o.source << ": " << e.what() << '\n';
         return 1;
     }
-    if (o.in_place) {
-        std::error_code error;
-        std::filesystem::copy_file(o.source, o.source + "~", std::filesystem::copy_options::overwrite_existing, error);
-        if (error) {
-            std::cerr << "tq5-layout: cannot keep " << o.source << " as " << o.source << "~: " << error.message() << '\n';
-            return 1;
-        }
-    }
-    if (!write_file(o.target, text))
+    if (o.in_place && !keep_backup(o.source))
         return 1;
+    if (const std::string failure = write_output_file(o.target, text); !failure.empty()) {
+        std::cerr << "tq5-layout: cannot write " << o.target << ": " << failure << '\n';
+        return 1;
+    }
     if (!o.quiet)
         std::cerr << "tq5-layout: " << o.target << ": placed " << r.placed_steps << " steps and " << r.placed_transitions
                   << " transitions, added " << r.added_links << " links\n";
     return o.check && report_overlaps(*chart, o.target) > 0 ? 1 : 0;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    options o;
+    if (const int status = read_options(argc, argv, o); status != 0)
+        return status < 0 ? 0 : status;
+    if (!o.in_place && same_file(o.source, o.target)) {
+        std::cerr << "tq5-layout: " << o.target << " is the chart itself: leave out -o to lay it out in place\n";
+        return 2;
+    }
+    chart_lock lock;
+    if (const std::string refused = o.in_place ? lock.take(o.source) : ""; !refused.empty()) {
+        std::cerr << "tq5-layout: " << o.source << ' ' << refused << '\n';
+        return 1;
+    }
+    return lay_out(o);
 }
