@@ -1,4 +1,4 @@
-/* Grammar of boolean expressions; values are handles kept by the parser. */
+/* Grammar of boolean expressions; values are places in the tree the parser keeps. */
 %define api.prefix {exp_bdd}
 %define api.value.type {long}
 
@@ -72,28 +72,28 @@ priority_value
     ;
 
 sum
-    : sum OR product                    { $$ = P->keep(M.Bdd_or(P->value($1), P->value($3))); }
-    | sum XOR product                   { $$ = P->keep(M.Bdd_xor(P->value($1), P->value($3))); }
-    | sum XNOR product                  { $$ = P->keep(M.Bdd_xnor(P->value($1), P->value($3))); }
+    : sum OR product                    { $$ = P->keep(expression_tree::kind::disjunction, $1, $3); }
+    | sum XOR product                   { $$ = P->keep(expression_tree::kind::exclusion, $1, $3); }
+    | sum XNOR product                  { $$ = P->keep(expression_tree::kind::equivalence, $1, $3); }
     | product
     ;
 
 product
-    : product AND factor                { $$ = P->keep(M.Bdd_and(P->value($1), P->value($3))); }
+    : product AND factor                { $$ = P->keep(expression_tree::kind::conjunction, $1, $3); }
     | factor
     ;
 
 factor
     : OPEN sum CLOSE                    { $$ = $2; }
-    | NOT factor                        { $$ = P->keep(M.Bdd_not(P->value($2))); }
+    | NOT factor                        { $$ = P->keep(expression_tree::kind::negation, $2); }
     | NAME {
           const std::string& name = P->text($1);
           if (M.Index_var_by_name(name) < 0)
               SEMANTIC_ERROR("name \"" << name << "\" not identificated ...");
-          $$ = P->keep(M.Bdd_var_by_name(name));
+          $$ = P->keep_variable(M.Index_var_by_name(name));
       }
-    | ZERO                              { $$ = P->keep(M.Bdd_zero()); }
-    | ONE                               { $$ = P->keep(M.Bdd_one()); }
+    | ZERO                              { $$ = P->keep(expression_tree::kind::zero); }
+    | ONE                               { $$ = P->keep(expression_tree::kind::one); }
     ;
 
 %%
