@@ -23,10 +23,11 @@ constexpr int flat_budget = 4 * static_cast<int>(flat_rows);
 // Rows of one cover of a large OR: a cover asks every row for every column,
 // so a long OR over many signals goes through a tree of small covers.
 constexpr std::size_t or_fan_in = 8;
-// Nodes an expression's BDD may make beyond these many per operand and
-// operator of its text; past them it is one signal per operator instead.
+// Nodes an expression's BDD may make: these many, and these many more per
+// operand and operator read so far; past them it is one signal per operator
+// instead. Checking as the build goes stops an exponential build early.
 constexpr long bdd_nodes_base = 64;
-constexpr long bdd_nodes_per_term = 8;
+constexpr long bdd_nodes_per_term = 4;
 
 bool is_initial(int type)
 {
@@ -330,16 +331,23 @@ private:
 
     // The BDD follows the declaration order, in which a function may need
     // exponentially many nodes: the build stops at a bound linear in the
-    // text, and the expression then goes through its operators.
+    // text, and the expression then goes through its operators. The limit
+    // on the whole text bounds a single operation; the bound on the text read
+    // so far stops the build as soon as it grows faster than the text.
     void build(expression_function& f)
     {
         const long terms = static_cast<long>(f.tree.nodes.size());
-        const node_limit_scope scope(manager_, manager_.node_count() + bdd_nodes_base + bdd_nodes_per_term * terms);
+        const long start = manager_.node_count();
+        const auto bound = [start](long read) { return start + bdd_nodes_base + bdd_nodes_per_term * read; };
+        const node_limit_scope scope(manager_, bound(terms));
         std::vector<bdd> values;
         values.reserve(f.tree.nodes.size());
         try {
-            for (long place = 0; place < terms; ++place)
+            for (long place = 0; place < terms; ++place) {
                 values.push_back(function_of(manager_, f.tree, place, values));
+                if (manager_.node_count() > bound(place + 1))
+                    return;
+            }
         } catch (const bdd_node_limit&) {
             return;
         }
