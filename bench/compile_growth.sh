@@ -7,8 +7,9 @@
 #            one, which N transitions enter.
 # For each N: the fastest of 3 compilations (wall clock, with its processor
 # time), the .blif's size, and the fastest of 3 loads by tq5-run (no reaction).
-# With a second build directory, the same for the charts that build can
-# compile in reasonable time (20 pairs, 2,000 jumps), for comparison.
+# With a second build directory, one compilation of 20 pairs and of 2,000
+# jumps by that build, for comparison; its 100 MB automaton of 20 pairs takes
+# minutes to load, so no load is timed there.
 #   bench/compile_growth.sh BUILD_DIR [OLD_BUILD_DIR]
 set -eu
 build=$(cd "${1:-build-bench}" && pwd)
@@ -41,21 +42,32 @@ jumps() {
 seconds() { /usr/bin/time -f '%e %U %S' -o t.txt "$@" >/dev/null 2>&1; awk '{ printf "%s %.2f\n", $1, $2 + $3 }' t.txt; }
 fastest() { for k in 1 2 3; do seconds "$@"; done | sort -g | head -n 1; }
 
-# One row: chart kind, N, build directory, label.
+# One row: chart kind, N, build directory, label, compile and load times.
+print_row() {
+    awk -v k="$1" -v n="$2" -v b="$3" -v gt="$(stat -c %s c.gt)" -v bl="$(stat -c %s c.blif)" -v c="$4" -v l="$5" 'BEGIN {
+        split(c, cc, " "); split(l, ll, " ")
+        load = l == "" ? "not timed" : sprintf("%.2f s (%.2f s)", ll[1], ll[2])
+        printf "| %s | %d | %s | %.1f KB | %.1f KB | %.2f s (%.2f s) | %s |\n", k, n, b, gt / 1e3, bl / 1e3, cc[1], cc[2], load }'
+}
+
+# Chart kind, N, build directory.
 row() {
     "$1" "$2" >c.gt
     local compile load
     compile=$(fastest "$3/tools/tq5-compile/tq5-compile" c --quiet)
     load=$(fastest "$3/app/tq5-run" c --quiet --max-reactions 0)
-    awk -v k="$1" -v n="$2" -v b="$4" -v gt="$(stat -c %s c.gt)" -v bl="$(stat -c %s c.blif)" -v c="$compile" -v l="$load" 'BEGIN {
-        split(c, cc, " "); split(l, ll, " ")
-        printf "| %s | %d | %s | %.1f KB | %.1f KB | %.2f s (%.2f s) | %.2f s (%.2f s) |\n", k, n, b, gt / 1e3, bl / 1e3, cc[1], cc[2], ll[1], ll[2] }'
+    print_row "$1" "$2" new "$compile" "$load"
+}
+
+old_row() {
+    "$1" "$2" >c.gt
+    print_row "$1" "$2" old "$(seconds "$3/tools/tq5-compile/tq5-compile" c --quiet)" ""
 }
 
 printf '| chart | N | build | .gt | .blif written | tq5-compile (processor) | tq5-run load (processor) |\n|---|---|---|---|---|---|---|\n'
 if [ -n "$old" ]; then
-    row pairs 20 "$old" old
-    row jumps 2000 "$old" old
+    old_row pairs 20 "$old"
+    old_row jumps 2000 "$old"
 fi
-for n in 20 1000 2000 4000 8000; do row pairs $n "$build" new; done
-for n in 1000 2000 4000 8000; do row jumps $n "$build" new; done
+for n in 20 1000 2000 4000 8000; do row pairs $n "$build"; done
+for n in 1000 2000 4000 8000; do row jumps $n "$build"; done

@@ -123,20 +123,23 @@ std::size_t operator_count(const expression_tree& tree)
     }));
 }
 
-// More than `bound` nodes reachable from the root, the terminal aside.
+// More than `bound` nodes reachable from the root that would be signals of
+// their own: a variable's node is written as the variable's name.
 bool graph_larger_than(const bdd& f, std::size_t bound)
 {
     std::unordered_set<const bdd_node*> seen;
+    std::size_t signals = 0;
     std::vector<const bdd_node*> todo{f.node()};
-    while (!todo.empty() && seen.size() <= bound) {
+    while (!todo.empty() && signals <= bound) {
         const bdd_node* n = todo.back();
         todo.pop_back();
-        if (n != nullptr && !n->is_terminal() && seen.insert(n).second) {
-            todo.push_back(n->then_child);
-            todo.push_back(n->else_child);
-        }
+        if (n == nullptr || n->is_terminal() || !seen.insert(n).second)
+            continue;
+        signals += n->then_child->is_terminal() && n->else_child->is_terminal() ? 0 : 1;
+        todo.push_back(n->then_child);
+        todo.push_back(n->else_child);
     }
-    return seen.size() > bound;
+    return signals > bound;
 }
 
 // A chart's expression: its BDD when that stays small, else its operators.
