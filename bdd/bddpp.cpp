@@ -126,6 +126,8 @@ void bddpp_manager::set_op_cache_enabled(bool enabled)
 
 bdd_node* bddpp_manager::new_node(long variable_id, int else_link, bdd_node* then_child, bdd_node* else_child)
 {
+    if (node_limit_ >= 0 && node_count() >= node_limit_)
+        throw bdd_node_limit();
     if (blocks_.empty() || block_used_ == block_size) {
         blocks_.emplace_back(new bdd_node[block_size]);
         block_used_ = 0;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <set>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -64,6 +65,13 @@ struct bdd_node {
 
     bool is_terminal() const { return variable_id == -1; }
     bool is_correct() const;
+};
+
+// What an operation throws when it would make more nodes than the manager's
+// limit allows. The manager stays whole: the nodes made so far stay, and
+// every handle keeps its function.
+struct bdd_node_limit : std::runtime_error {
+    bdd_node_limit() : std::runtime_error("the BDD manager's node limit is reached") {}
 };
 
 // Lossy table of computed conjunctions over raw (link, node) pairs.
@@ -163,6 +171,9 @@ public:
     long node_count() const;  // nodes in the node map (the terminal excluded)
     std::size_t memory_bytes() const;
     void set_op_cache_enabled(bool enabled);
+    // node_count() stays at or under `nodes`; a negative limit lifts it.
+    void set_node_limit(long nodes) { node_limit_ = nodes; }
+    long node_limit() const { return node_limit_; }
 
     bdd_node* terminal() const { return terminal_.get(); }
     long index_of_node(const bdd_node* n) const
@@ -208,6 +219,7 @@ private:
     std::vector<std::unique_ptr<bdd_node[]>> blocks_;
     std::size_t block_used_ = 0;
     long next_global_id_ = 2;
+    long node_limit_ = -1;
     std::uint32_t visit_stamp_ = 0;
     std::vector<int> cube_vector_;
 };

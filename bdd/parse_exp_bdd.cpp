@@ -12,16 +12,45 @@ int class_exp_bdd_parser::parse(std::string_view text)
     return exp_bddparse(*this);
 }
 
-long class_exp_bdd_parser::keep(const bdd& f)
+long class_exp_bdd_parser::keep(expression_tree::kind op, long left, long right)
 {
-    values_.push_back(f);
-    return static_cast<long>(values_.size() - 1);
+    tree_.nodes.push_back({op, left, right});
+    if (functions_)
+        values_.push_back(function_of(*manager_, tree_, tree_.root(), values_));
+    return tree_.root();
+}
+
+long class_exp_bdd_parser::keep_variable(long index)
+{
+    tree_.nodes.push_back({expression_tree::kind::variable, -1, -1, index});
+    if (functions_)
+        values_.push_back(manager_->Bdd_var_by_index(index));
+    return tree_.root();
 }
 
 void class_exp_bdd_parser::finish(long priority, long sum)
 {
     priority_ = priority;
-    result_ = value(sum);
+    if (functions_)
+        result_ = values_[static_cast<std::size_t>(sum)];
+}
+
+bdd function_of(bddpp_manager& manager, const expression_tree& tree, long place, const std::vector<bdd>& operands)
+{
+    using kind = expression_tree::kind;
+    const expression_tree::node& n = tree.at(place);
+    const auto operand = [&](long at) -> const bdd& { return operands[static_cast<std::size_t>(at)]; };
+    switch (n.op) {
+    case kind::zero: return manager.Bdd_zero();
+    case kind::one: return manager.Bdd_one();
+    case kind::variable: return manager.Bdd_var_by_index(n.variable);
+    case kind::negation: return manager.Bdd_not(operand(n.left));
+    case kind::conjunction: return manager.Bdd_and(operand(n.left), operand(n.right));
+    case kind::disjunction: return manager.Bdd_or(operand(n.left), operand(n.right));
+    case kind::exclusion: return manager.Bdd_xor(operand(n.left), operand(n.right));
+    case kind::equivalence: return manager.Bdd_xnor(operand(n.left), operand(n.right));
+    }
+    return manager.Bdd_zero();
 }
 
 int class_exp_bdd_parser::next_token(long& value)

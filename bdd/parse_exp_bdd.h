@@ -2,6 +2,7 @@
 #pragma once
 
 #include "bddpp.h"
+#include "expression_tree.h"
 
 #include <string>
 #include <string_view>
@@ -9,19 +10,25 @@
 
 class class_exp_bdd_parser {
 public:
-    explicit class_exp_bdd_parser(bddpp_manager* manager) : manager_(manager) {}
+    // Without `functions`, the parse only keeps the tree: nothing is built
+    // in the manager, whose variable order may make the function too large.
+    explicit class_exp_bdd_parser(bddpp_manager* manager, bool functions = true)
+        : manager_(manager), functions_(functions)
+    {
+    }
     class_exp_bdd_parser(const class_exp_bdd_parser&) = delete;
     class_exp_bdd_parser& operator=(const class_exp_bdd_parser&) = delete;
 
     // 0 on success, 1 on a syntax or semantic error, 2 when the parser stack is exhausted.
     int parse(std::string_view text);
     const bdd& bddexpression() const { return result_; }
+    const expression_tree& tree() const { return tree_; }
     long prio() const { return priority_; }
 
     // Used by the lexer and the grammar's actions.
     int next_token(long& value);
-    long keep(const bdd& f);
-    const bdd& value(long handle) const { return values_[static_cast<std::size_t>(handle)]; }
+    long keep(expression_tree::kind op, long left = -1, long right = -1);
+    long keep_variable(long index);
     const std::string& text(long handle) const { return texts_[static_cast<std::size_t>(handle)]; }
     bddpp_manager& manager() { return *manager_; }
     void finish(long priority, long sum);
@@ -31,9 +38,16 @@ private:
     std::string_view rest_;
     std::string token_;
     long priority_ = 0;
+    bool functions_;
     bdd result_;
-    // Semantic values of the grammar: its stack holds indexes into these, so
-    // the handles' reference counts are released with the parser.
+    // Semantic values of the grammar: its stack holds places in the tree,
+    // and in `values_` the functions built as the parse goes, so that the
+    // manager sees the same operations in the same order as the text.
+    expression_tree tree_;
     std::vector<bdd> values_;
     std::vector<std::string> texts_;
 };
+
+// The function of the tree's node at `place`, its operands' functions taken
+// from `operands` by place.
+bdd function_of(bddpp_manager& manager, const expression_tree& tree, long place, const std::vector<bdd>& operands);

@@ -1,4 +1,4 @@
-/* Grammar of boolean expressions; values are handles kept by the parser. */
+/* Grammar of boolean expressions; values are places in the tree the parser keeps. */
 %define api.prefix {exp_bdd}
 %define api.value.type {long}
 %parse-param {class_exp_bdd_parser& parser}
@@ -77,28 +77,28 @@ priority_value
     ;
 
 sum
-    : sum OR product                    { $$ = parser.keep(M.Bdd_or(parser.value($1), parser.value($3))); }
-    | sum XOR product                   { $$ = parser.keep(M.Bdd_xor(parser.value($1), parser.value($3))); }
-    | sum XNOR product                  { $$ = parser.keep(M.Bdd_xnor(parser.value($1), parser.value($3))); }
+    : sum OR product                    { $$ = parser.keep(expression_tree::kind::disjunction, $1, $3); }
+    | sum XOR product                   { $$ = parser.keep(expression_tree::kind::exclusion, $1, $3); }
+    | sum XNOR product                  { $$ = parser.keep(expression_tree::kind::equivalence, $1, $3); }
     | product
     ;
 
 product
-    : product AND factor                { $$ = parser.keep(M.Bdd_and(parser.value($1), parser.value($3))); }
+    : product AND factor                { $$ = parser.keep(expression_tree::kind::conjunction, $1, $3); }
     | factor
     ;
 
 factor
     : OPEN sum CLOSE                    { $$ = $2; }
-    | NOT factor                        { $$ = parser.keep(M.Bdd_not(parser.value($2))); }
+    | NOT factor                        { $$ = parser.keep(expression_tree::kind::negation, $2); }
     | NAME {
           const std::string& name = parser.text($1);
           if (M.Index_var_by_name(name) < 0)
               SEMANTIC_ERROR("name \"" << name << "\" not identificated ...");
-          $$ = parser.keep(M.Bdd_var_by_name(name));
+          $$ = parser.keep_variable(M.Index_var_by_name(name));
       }
-    | ZERO                              { $$ = parser.keep(M.Bdd_zero()); }
-    | ONE                               { $$ = parser.keep(M.Bdd_one()); }
+    | ZERO                              { $$ = parser.keep(expression_tree::kind::zero); }
+    | ONE                               { $$ = parser.keep(expression_tree::kind::one); }
     ;
 
 %%

@@ -9,6 +9,9 @@
 //   EXPORTED_ZX<s>  output: step s is active after the reaction
 //   EXPORTED_RE<s>  output: step s is receptive
 //   bdd@<k>         a node of the compiled expressions' graph
+//   op@<k>          a part of an expression whose graph would be larger than
+//                   its text, one per operator, or a part of a large OR (the
+//                   transitions entering a step, the steps driving an output)
 #pragma once
 
 #include <optional>
@@ -24,6 +27,7 @@ inline constexpr std::string_view exported_prefix = "EXPORTED_";
 inline constexpr std::string_view active_prefix = "EXPORTED_ZX";
 inline constexpr std::string_view receptive_prefix = "EXPORTED_RE";
 inline constexpr std::string_view node_prefix = "bdd@";
+inline constexpr std::string_view operator_prefix = "op@";
 
 inline std::string step_variable(std::string_view step)
 {
@@ -48,6 +52,11 @@ inline std::string active_output(std::string_view step)
 inline std::string node_signal(std::size_t k)
 {
     return std::string(node_prefix) + std::to_string(k);
+}
+
+inline std::string operator_signal(std::size_t k)
+{
+    return std::string(operator_prefix) + std::to_string(k);
 }
 
 // Outputs that mark steps rather than drive the chart's outputs.

@@ -5,11 +5,13 @@
 #include "blif_names.h"
 #include "chart_expression.h"
 #include "flat_graph.h"
+#include "parse_exp_bdd.h"
 
 #include <algorithm>
 #include <map>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -18,6 +20,14 @@ namespace {
 constexpr std::size_t flat_rows = 16;
 // Leaves visited (0 and 1) before giving up on a flat cover.
 constexpr int flat_budget = 4 * static_cast<int>(flat_rows);
+// Rows of one cover of a large OR: a cover asks every row for every column,
+// so a long OR over many signals goes through a tree of small covers.
+constexpr std::size_t or_fan_in = 8;
+// Nodes an expression's BDD may make: these many, and these many more per
+// operand and operator read so far; past them it is one signal per operator
+// instead. Checking as the build goes stops an exponential build early.
+constexpr long bdd_nodes_base = 64;
+constexpr long bdd_nodes_per_term = 4;
 
 bool is_initial(int type)
 {
@@ -62,6 +72,81 @@ cube operator+(cube a, const cube& b)
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
+
+literal operator!(literal l)
+{
+    l.value = !l.value;
+    return l;
+}
+
+// A part of an expression: a literal, or a constant once folded.
+struct term {
+    bool constant = false;
+    bool value = false;  // when constant
+    literal signal;      // when not
+};
+
+term constant_term(bool value)
+{
+    return {true, value, {}};
+}
+
+term negated(term t)
+{
+    t.value = !t.value;
+    t.signal.value = !t.signal.value;
+    return t;
+}
+
+// The manager's node limit for the lifetime of one build, restored after.
+class node_limit_scope {
+public:
+    node_limit_scope(bddpp_manager& manager, long limit) : manager_(manager), old_(manager.node_limit())
+    {
+        manager.set_node_limit(limit);
+    }
+    ~node_limit_scope() { manager_.set_node_limit(old_); }
+    node_limit_scope(const node_limit_scope&) = delete;
+    node_limit_scope& operator=(const node_limit_scope&) = delete;
+
+private:
+    bddpp_manager& manager_;
+    long old_;
+};
+
+std::size_t operator_count(const expression_tree& tree)
+{
+    using kind = expression_tree::kind;
+    return static_cast<std::size_t>(std::count_if(tree.nodes.begin(), tree.nodes.end(), [](const auto& n) {
+        return n.op != kind::zero && n.op != kind::one && n.op != kind::variable && n.op != kind::negation;
+    }));
+}
+
+// More than `bound` nodes reachable from the root that would be signals of
+// their own: a variable's node is written as the variable's name.
+bool graph_larger_than(const bdd& f, std::size_t bound)
+{
+    std::unordered_set<const bdd_node*> seen;
+    std::size_t signals = 0;
+    std::vector<const bdd_node*> todo{f.node()};
+    while (!todo.empty() && signals <= bound) {
+        const bdd_node* n = todo.back();
+        todo.pop_back();
+        if (n == nullptr || n->is_terminal() || !seen.insert(n).second)
+            continue;
+        signals += n->then_child->is_terminal() && n->else_child->is_terminal() ? 0 : 1;
+        todo.push_back(n->then_child);
+        todo.push_back(n->else_child);
+    }
+    return signals > bound;
+}
+
+// A chart's expression: its BDD when that stays small, else its operators.
+struct expression_function {
+    bool built = false;
+    bdd function;  // when built
+    expression_tree tree;
+};
 
 // Writes `.names` covers: columns in order of first use; a row that asks one
 // column for both values is empty and left out.
@@ -232,17 +317,45 @@ private:
         }
     }
 
-    bdd expression(const std::string& text, bool empty_is_true, const std::string& what, const char* kind)
+    expression_function expression(const std::string& text, bool empty_is_true, const std::string& what, const char* kind)
     {
-        chart_expression e = parse_chart_expression(manager_, text, empty_is_true);
+        chart_expression e = parse_chart_tree(manager_, text, empty_is_true);
         if (!e.ok) {
             error(what + ": " + kind + " " + quoted(text) + " refused: " + e.error);
-            return manager_.Bdd_zero();
+            return {};
         }
         if (e.priority != 0)
             warning(what + ": priority <" + std::to_string(e.priority) + "> ignored" +
                     (empty_is_true ? "" : ": all firable transitions fire together"));
-        return e.function;
+        expression_function f{false, {}, std::move(e.tree)};
+        build(f);
+        return f;
+    }
+
+    // The BDD follows the declaration order, in which a function may need
+    // exponentially many nodes: the build stops at a bound linear in the
+    // text, and the expression then goes through its operators. The limit
+    // on the whole text bounds a single operation; the bound on the text read
+    // so far stops the build as soon as it grows faster than the text.
+    void build(expression_function& f)
+    {
+        const long terms = static_cast<long>(f.tree.nodes.size());
+        const long start = manager_.node_count();
+        const auto bound = [start](long read) { return start + bdd_nodes_base + bdd_nodes_per_term * read; };
+        const node_limit_scope scope(manager_, bound(terms));
+        std::vector<bdd> values;
+        values.reserve(f.tree.nodes.size());
+        try {
+            for (long place = 0; place < terms; ++place) {
+                values.push_back(function_of(manager_, f.tree, place, values));
+                if (manager_.node_count() > bound(place + 1))
+                    return;
+            }
+        } catch (const bdd_node_limit&) {
+            return;
+        }
+        f.built = true;
+        f.function = values.back();
     }
 
     // The simulator checks the assertions before each reaction, on the inputs
@@ -329,6 +442,9 @@ private:
         text += outputs();
         if (!nodes_.empty())
             text += "# one signal per BDD node of the larger expressions\n" + nodes_;
+        if (!operators_.empty())
+            text += "# one signal per operator of the expressions larger as graphs, and the parts of long ORs\n" +
+                    operators_;
         return text + ".end\n";
     }
 
@@ -372,7 +488,7 @@ private:
         return text;
     }
 
-    std::string steps() const
+    std::string steps()
     {
         std::string text;
         for (int s = 0; s < chart_.nbr_etapes(); ++s) {
@@ -381,7 +497,7 @@ private:
                 rows.front().push_back({t(k), false});
             for (int k : step(s).pre)
                 rows.push_back({{t(k), true}});
-            write_cover(text, n(s), rows);
+            write_any(text, n(s), rows);
         }
         text += "# exported activity: the steps active after the reaction\n";
         for (int s = 0; s < chart_.nbr_etapes(); ++s)
@@ -404,14 +520,19 @@ private:
         }
         std::string text;
         for (int o = 0; o < chart_.nbr_outputs(); ++o)
-            write_cover(text, chart_.nom_output(o), rows[static_cast<std::size_t>(o)]);
+            write_any(text, chart_.nom_output(o), rows[static_cast<std::size_t>(o)]);
         return text;
     }
 
     // The function as rows of a cover: its paths to 1 when there are few,
-    // else one literal on the signal of its BDD's root.
-    std::vector<cube> cubes_of(const bdd& f)
+    // else one literal on the signal of its BDD's root, or on the signal of
+    // its text's last operator when the BDD has more nodes than the text
+    // has operators.
+    std::vector<cube> cubes_of(const expression_function& e)
     {
+        if (!e.built)
+            return cubes_of(gate(e.tree, e.tree.root()));
+        const bdd& f = e.function;
         std::vector<cube> rows;
         if (manager_.Bdd_is_zero_tautologic(f))
             return rows;
@@ -419,7 +540,110 @@ private:
         int budget = flat_budget;
         if (paths(f, path, rows, budget))
             return rows;
+        if (graph_larger_than(f, operator_count(e.tree)))
+            return cubes_of(gate(e.tree, e.tree.root()));
         return {{signal_of(f)}};
+    }
+
+    static std::vector<cube> cubes_of(const term& t)
+    {
+        if (t.constant)
+            return t.value ? std::vector<cube>{cube{}} : std::vector<cube>{};
+        return {{t.signal}};
+    }
+
+    // One signal per operator; a run of the same associative operator is one
+    // operator, so that a long text stays a shallow network.
+    term gate(const expression_tree& tree, long place)
+    {
+        using kind = expression_tree::kind;
+        const expression_tree::node& n = tree.at(place);
+        switch (n.op) {
+        case kind::zero: return constant_term(false);
+        case kind::one: return constant_term(true);
+        case kind::variable: return {false, false, {var_names_[static_cast<std::size_t>(n.variable)], true}};
+        case kind::negation: return negated(gate(tree, n.left));
+        case kind::conjunction:
+        case kind::disjunction: return associative_gate(tree, place);
+        case kind::exclusion:
+        case kind::equivalence: break;
+        }
+        const term left = gate(tree, n.left);
+        const term right = gate(tree, n.right);
+        const bool equivalence = n.op == kind::equivalence;
+        if (left.constant)
+            return left.value == equivalence ? right : negated(right);
+        if (right.constant)
+            return right.value == equivalence ? left : negated(left);
+        const term difference = operator_term({{left.signal, !right.signal}, {!left.signal, right.signal}});
+        return equivalence ? negated(difference) : difference;
+    }
+
+    term associative_gate(const expression_tree& tree, long place)
+    {
+        const expression_tree::kind op = tree.at(place).op;
+        const bool conjunction = op == expression_tree::kind::conjunction;
+        std::vector<literal> operands;
+        std::vector<long> todo{place};
+        while (!todo.empty()) {
+            const long at = todo.back();
+            todo.pop_back();
+            if (tree.at(at).op == op) {
+                todo.push_back(tree.at(at).right);
+                todo.push_back(tree.at(at).left);
+                continue;
+            }
+            const term t = gate(tree, at);
+            if (t.constant && t.value != conjunction)
+                return t;
+            if (!t.constant)
+                operands.push_back(t.signal);
+        }
+        if (operands.empty())
+            return constant_term(conjunction);
+        if (operands.size() == 1)
+            return {false, false, operands.front()};
+        if (conjunction)
+            return operator_term({operands});
+        std::vector<cube> rows;
+        for (const literal& l : operands)
+            rows.push_back({l});
+        return operator_term(rows);
+    }
+
+    term operator_term(const std::vector<cube>& rows)
+    {
+        std::string name = automaton_names::operator_signal(operator_signals_++);
+        write_any(operators_, name, rows);
+        return {false, false, {std::move(name), true}};
+    }
+
+    // A cover as it is written, unless it asks many rows for many columns:
+    // then groups of rows go to signals of their own, ORed the same way.
+    void write_any(std::string& out, std::string_view target, const std::vector<cube>& rows)
+    {
+        if (rows.size() <= flat_rows || columns_of(rows) <= flat_rows) {
+            write_cover(out, target, rows);
+            return;
+        }
+        std::vector<cube> groups;
+        for (std::size_t first = 0; first < rows.size(); first += or_fan_in) {
+            const std::vector<cube> group(rows.begin() + static_cast<long>(first),
+                                          rows.begin() + static_cast<long>(std::min(rows.size(), first + or_fan_in)));
+            std::string name = automaton_names::operator_signal(operator_signals_++);
+            write_cover(operators_, name, group);
+            groups.push_back({{std::move(name), true}});
+        }
+        write_any(out, target, groups);
+    }
+
+    static std::size_t columns_of(const std::vector<cube>& rows)
+    {
+        std::unordered_set<std::string_view> columns;
+        for (const cube& row : rows)
+            for (const literal& l : row)
+                columns.insert(l.name);
+        return columns.size();
     }
 
     // A non-constant function as one literal: a variable's own name when it
@@ -487,11 +711,13 @@ private:
     std::string file_;
     bddpp_manager manager_;
     std::vector<std::string> var_names_;  // by variable index
-    std::vector<bdd> receptivities_;      // by transition position
-    std::vector<std::vector<bdd>> conditions_;  // by step position, then action
+    std::vector<expression_function> receptivities_;      // by transition position
+    std::vector<std::vector<expression_function>> conditions_;  // by step position, then action
     flat_graphs graphs_{manager_};
     std::unordered_map<int, std::string> node_names_;  // by place in graphs_
     std::string nodes_;
+    std::string operators_;
+    std::size_t operator_signals_ = 0;
     compiled_chart result_;
 };
 

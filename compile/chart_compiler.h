@@ -1,8 +1,10 @@
 // A chart turned into the synchronous automaton tq5 simulates: one latch per
 // step, one firing signal per transition, every enabled transition whose
 // receptivity holds fires in the same reaction. The text written is the BLIF
-// dialect the simulator reads; covers stay linear in the size of the BDDs of
-// the chart's expressions.
+// dialect the simulator reads. Its size stays linear in the chart's text
+// whatever the order of the declarations: an expression goes through its
+// BDD while that stays small, else through its operators, and a long OR
+// through a tree of small covers.
 #pragma once
 
 #include "tpen_fichier.h"

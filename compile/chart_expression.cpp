@@ -47,9 +47,7 @@ private:
     std::streambuf* old_;
 };
 
-}  // namespace
-
-chart_expression parse_chart_expression(bddpp_manager& manager, std::string_view text, bool empty_is_true)
+chart_expression parsed(bddpp_manager& manager, std::string_view text, bool empty_is_true, bool functions)
 {
     std::string_view rest = trimmed(text);
     long priority = 0;
@@ -73,6 +71,7 @@ chart_expression parse_chart_expression(bddpp_manager& manager, std::string_view
             return refusal("the expression is empty (write 1 for always true)");
         e.ok = true;
         e.function = manager.Bdd_one();
+        e.tree.nodes.push_back({expression_tree::kind::one});
         return e;
     }
     if (rest.find('/') != std::string_view::npos)
@@ -83,10 +82,12 @@ chart_expression parse_chart_expression(bddpp_manager& manager, std::string_view
     std::string report;
     {
         captured_cerr capture;
-        class_exp_bdd_parser parser(&manager);
+        class_exp_bdd_parser parser(&manager, functions);
         code = parser.parse(rest);
-        if (code == 0)
+        if (code == 0) {
             e.function = parser.bddexpression();
+            e.tree = parser.tree();
+        }
         report = capture.lines();
         if (code == 0 && parser.prio() != 0)
             return refusal("a second priority prefix");
@@ -95,4 +96,16 @@ chart_expression parse_chart_expression(bddpp_manager& manager, std::string_view
         return refusal(report.empty() ? "not an expression" : report);
     e.ok = true;
     return e;
+}
+
+}  // namespace
+
+chart_expression parse_chart_expression(bddpp_manager& manager, std::string_view text, bool empty_is_true)
+{
+    return parsed(manager, text, empty_is_true, true);
+}
+
+chart_expression parse_chart_tree(bddpp_manager& manager, std::string_view text, bool empty_is_true)
+{
+    return parsed(manager, text, empty_is_true, false);
 }

@@ -5,13 +5,15 @@
 #pragma once
 
 #include "bddpp.h"
+#include "expression_tree.h"
 
 #include <string>
 #include <string_view>
 
 struct chart_expression {
     bool ok = false;
-    bdd function;       // when ok
+    bdd function;       // when ok, unless only the tree was asked for
+    expression_tree tree;  // when ok; an empty text that is true is the tree of "1"
     long priority = 0;  // the leading "<n>" that was stripped, 0 when there was none
     std::string error;  // why the text was refused, when not ok
 };
@@ -22,3 +24,7 @@ struct chart_expression {
 // nothing is written on standard error. An empty text is refused unless
 // `empty_is_true`, when it is the constant 1 (an action without condition).
 chart_expression parse_chart_expression(bddpp_manager& manager, std::string_view text, bool empty_is_true);
+
+// The same reading, refusals included, without building the function: the
+// tree alone, for a caller that chooses how to build it.
+chart_expression parse_chart_tree(bddpp_manager& manager, std::string_view text, bool empty_is_true);

@@ -119,6 +119,30 @@ TEST(bdd_core, capacity_growth_keeps_names_and_literals)
     }
 }
 
+TEST(bdd_core, an_operation_past_the_node_limit_throws_and_the_manager_stays_whole)
+{
+    bddpp_manager m;
+    make_vars(m, 16);
+    // x0..x7 then x8..x15: the OR of the pairs (xk and xk+8) needs about 2^8 nodes.
+    const auto pairs = [&m] {
+        bdd f = m.Bdd_zero();
+        for (int k = 0; k < 8; ++k)
+            f = m.Bdd_or(f, m.Bdd_and(m.Bdd_var_by_index(k), m.Bdd_var_by_index(k + 8)));
+        return f;
+    };
+    const bdd small = m.Bdd_and(m.Bdd_var_by_index(0), m.Bdd_var_by_index(1));
+    const truth_table small_table = table_of(m, small, 16);
+    m.set_node_limit(m.node_count() + 40);
+    EXPECT_THROW(pairs(), bdd_node_limit);
+    EXPECT_LE(m.node_count(), m.node_limit());
+    m.set_node_limit(-1);
+    const bdd f = pairs();
+    EXPECT_GT(m.node_count(), 200);
+    EXPECT_EQ(table_of(m, small, 16), small_table);
+    EXPECT_EQ(m.Bdd_eval_for_literal(f, std::vector<int>{1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}), 1);
+    EXPECT_EQ(m.Bdd_eval_for_literal(f, std::vector<int>{1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0}), 0);
+}
+
 TEST(bdd_core, reference_counts_follow_handles_and_parents)
 {
     bddpp_manager m;

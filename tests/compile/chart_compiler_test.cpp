@@ -297,17 +297,22 @@ const wide_function wide_functions[] = {
 
 TEST(chart_compiler, wide_expressions_compile_fast_into_small_files_that_compute_them)
 {
+    // Declared pair by pair, or all a then all b: an order in which the BDD
+    // of the OR of ANDs has 2^20 paths and about 2^21 nodes.
+    for (const bool interleaved : {true, false})
     for (const wide_function& w : wide_functions) {
-        SCOPED_TRACE(w.name);
+        SCOPED_TRACE(std::string(w.name) + (interleaved ? ", pair by pair" : ", a then b"));
         // A source transition enters step 1 whenever the function holds; step 1
         // is left at once, so its activity after each reaction is the function.
         // Initial step 0 is never left: its action on o is the function too.
-        std::string inputs, text;
+        std::string inputs, b_inputs, text;
         for (int k = 1; k <= 20; ++k) {
             const std::string a = "a" + std::to_string(k), b = "b" + std::to_string(k);
-            inputs += " \"" + a + "\" : bool \"" + b + "\" : bool";
+            inputs += " \"" + a + "\" : bool";
+            (interleaved ? inputs : b_inputs) += " \"" + b + "\" : bool";
             text += (k == 1 ? "" : w.join) + replaced(replaced(w.pair, "a", a), "b", b);
         }
+        inputs += b_inputs;
         const std::string chart = "Name: wide\nInput:" + inputs + " EndInput:\nOutput: \"o\" : bool EndOutput:\n"
                                   "Step:\nIS: 0 2 1 Action: 0 \"N\" : \"" + text + "\" EndAction:\nNS: 1 2 5\n"
                                   "EndStep:\nTransition:\n0 2 3 FR: TO: (1) : \"" + text + "\",\n"
@@ -336,4 +341,30 @@ TEST(chart_compiler, wide_expressions_compile_fast_into_small_files_that_compute
         EXPECT_NE(std::count(expected.begin(), expected.end(), "11"), 0);
         EXPECT_NE(std::count(expected.begin(), expected.end(), "00"), 0);
     }
+}
+
+TEST(chart_compiler, a_step_entered_by_thousands_of_transitions_stays_linear_and_behaves)
+{
+    // A chain of 2,000 steps where every step may also skip to the last one:
+    // the last step is entered by 2,000 transitions.
+    constexpr int steps = 2000;
+    std::string chart = "Name: jumps\nInput: \"go\" : bool \"skip\" : bool EndInput:\nOutput: EndOutput:\nStep:\n";
+    for (int s = 0; s < steps; ++s)
+        chart += (s == 0 ? "IS: " : "NS: ") + std::to_string(s) + " 2 " + std::to_string(4 * s + 1) + "\n";
+    chart += "EndStep:\nTransition:\n";
+    for (int s = 0; s + 1 < steps; ++s)
+        chart += std::to_string(2 * s) + " 2 3 FR: (" + std::to_string(s) + ") TO: (" + std::to_string(s + 1) +
+                 ") : \"go\",\n" + std::to_string(2 * s + 1) + " 2 3 FR: (" + std::to_string(s) + ") TO: (" +
+                 std::to_string(steps - 1) + ") : \"skip and not go\",\n";
+    chart += std::to_string(2 * steps) + " 2 3 FR: (" + std::to_string(steps - 1) + ") TO: (0) : \"go\"\n"
+             "EndTransition:\nLink: EndLinkTable:\nAssertion: EndAssertion:\n";
+    const compiled_chart c = compiled(chart);
+    ASSERT_TRUE(c.ok);
+    EXPECT_LT(c.blif.size(), 1'000'000u);
+    EXPECT_EQ(c.blif.find(std::string(steps, '-')), std::string::npos) << "no cover row spans the 2,000 entries";
+    const std::string last = "EXPORTED_ZX" + std::to_string(steps - 1);
+    // Watched: steps 0, 1, 2 and the last. Reaction 0 initialises.
+    EXPECT_EQ(run(c.blif, {{}, {{"go", 1}}, {{"go", 1}}, {{"skip", 1}}, {{"go", 1}}, {{"skip", 1}}, {{"go", 1}, {"skip", 1}}},
+                  {"EXPORTED_ZX0", "EXPORTED_ZX1", "EXPORTED_ZX2", last}),
+              (std::vector<std::string>{"1000", "0100", "0010", "0001", "1000", "0001", "1000"}));
 }

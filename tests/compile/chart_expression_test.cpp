@@ -1,4 +1,5 @@
 #include "chart_expression.h"
+#include "parse_exp_bdd.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,14 @@ struct fixture {
     bddpp_manager m;
     bdd a = m.New_var_last("a"), b = m.New_var_last("b"), x1 = m.New_var_last("X1");
 };
+
+bdd function_of_tree(bddpp_manager& m, const expression_tree& tree)
+{
+    std::vector<bdd> values;
+    for (long place = 0; place <= tree.root(); ++place)
+        values.push_back(function_of(m, tree, place, values));
+    return values.back();
+}
 
 }
 
@@ -38,6 +47,12 @@ TEST(chart_expression, accepted_texts_give_their_function_and_priority)
         ASSERT_TRUE(e.ok) << k.text << ": " << e.error;
         EXPECT_EQ(e.function, k.expected) << k.text;
         EXPECT_EQ(e.priority, k.priority) << k.text;
+        const long nodes = m.node_count();
+        const chart_expression t = parse_chart_tree(m, k.text, k.empty_is_true);
+        EXPECT_EQ(m.node_count(), nodes) << k.text << ": the tree alone builds nothing";
+        ASSERT_TRUE(t.ok) << k.text << ": " << t.error;
+        EXPECT_EQ(t.priority, k.priority) << k.text;
+        EXPECT_EQ(function_of_tree(m, t.tree), k.expected) << k.text;
     }
 }
 
@@ -71,6 +86,7 @@ TEST(chart_expression, refusals_say_why_and_write_nothing)
         EXPECT_FALSE(e.ok) << k.text;
         EXPECT_NE(e.error.find(k.reason), std::string::npos) << k.text << ": " << e.error;
         EXPECT_EQ(e.error.find('\n'), std::string::npos) << k.text;
+        EXPECT_EQ(parse_chart_tree(f.m, k.text, false).error, e.error) << k.text;
     }
     std::cerr.rdbuf(old);
     EXPECT_EQ(err.str(), "");
