@@ -2,6 +2,7 @@
 
 #include "automaton_names.h"
 #include "chart_expression.h"
+#include "parse_exp_bdd.h"
 
 chart_conditions::chart_conditions(const tpen_fichier& chart) : manager_(std::make_unique<bddpp_manager>())
 {
@@ -16,14 +17,6 @@ chart_conditions::chart_conditions(const tpen_fichier& chart) : manager_(std::ma
         input_variable_.push_back(variable(chart.nom_input(i)));
     for (const tpen_etape& e : chart.table_etapes)
         step_variable_.push_back(variable(automaton_names::step_variable(e.nom)));
-    const auto read = [this](const std::string& text, bool empty_is_true, const std::string& what,
-                             const char* consequence) -> std::optional<bdd> {
-        const chart_expression e = parse_chart_expression(*manager_, text, empty_is_true);
-        if (e.ok)
-            return e.function;
-        refusals_.push_back(what + " \"" + text + "\" refused (" + e.error + "): " + consequence);
-        return std::nullopt;
-    };
     for (const tpen_transition& t : chart.table_transitions) {
         upstream_.push_back(t.pre);
         receptivities_.push_back(read(t.receptivite, false, "transition " + std::to_string(t.numero) + ": receptivity",
@@ -42,6 +35,32 @@ chart_conditions::chart_conditions(const tpen_fichier& chart) : manager_(std::ma
     }
 }
 
+// The function is built with a budget of nodes in proportion to the text,
+// so that a text whose function is exponential in the declaration order
+// (pairs of inputs declared apart) cannot stall the window.
+chart_conditions::condition chart_conditions::read(const std::string& text, bool empty_is_true, const std::string& what,
+                                                   const char* consequence)
+{
+    chart_expression e = parse_chart_tree(*manager_, text, empty_is_true);
+    if (!e.ok) {
+        refusals_.push_back(what + " \"" + text + "\" refused (" + e.error + "): " + consequence);
+        return {};
+    }
+    const long budget = 64 + 4 * static_cast<long>(e.tree.nodes.size());
+    manager_->set_node_limit(manager_->node_count() + budget);
+    condition c;
+    try {
+        std::vector<bdd> values;
+        for (long place = 0; place <= e.tree.root(); ++place)
+            values.push_back(function_of(*manager_, e.tree, place, values));
+        c.function = values.back();
+    } catch (const bdd_node_limit&) {
+        c.tree = std::move(e.tree);
+    }
+    manager_->set_node_limit(-1);
+    return c;
+}
+
 void chart_conditions::set_literals(std::span<const int> inputs, std::span<const int> steps)
 {
     literals_.assign(static_cast<std::size_t>(manager_->variable_count()), 2);
@@ -51,9 +70,36 @@ void chart_conditions::set_literals(std::span<const int> inputs, std::span<const
         literals_[static_cast<std::size_t>(step_variable_[k])] = steps[k];
 }
 
-bool chart_conditions::holds(const std::optional<bdd>& f) const
+bool chart_conditions::holds(const condition& c)
 {
-    return f && manager_->Bdd_eval_for_literal(*f, literals_) == 1;
+    if (c.function)
+        return manager_->Bdd_eval_for_literal(*c.function, literals_) == 1;
+    return c.tree && tree_value(*c.tree) == 1;
+}
+
+// Operands come before their operators in the tree: one pass in order.
+int chart_conditions::tree_value(const expression_tree& tree)
+{
+    using kind = expression_tree::kind;
+    tree_values_.resize(tree.nodes.size());
+    const auto value = [this](long place) { return tree_values_[static_cast<std::size_t>(place)]; };
+    for (std::size_t k = 0; k < tree.nodes.size(); ++k) {
+        const expression_tree::node& n = tree.nodes[k];
+        const int a = n.left >= 0 ? value(n.left) : 0, b = n.right >= 0 ? value(n.right) : 0;
+        int v = 2;
+        switch (n.op) {
+        case kind::zero: v = 0; break;
+        case kind::one: v = 1; break;
+        case kind::variable: v = literals_[static_cast<std::size_t>(n.variable)]; break;
+        case kind::negation: v = a == 2 ? 2 : 1 - a; break;
+        case kind::conjunction: v = a == 0 || b == 0 ? 0 : a == 1 && b == 1 ? 1 : 2; break;
+        case kind::disjunction: v = a == 1 || b == 1 ? 1 : a == 0 && b == 0 ? 0 : 2; break;
+        case kind::exclusion: v = a == 2 || b == 2 ? 2 : a ^ b; break;
+        case kind::equivalence: v = a == 2 || b == 2 ? 2 : 1 - (a ^ b); break;
+        }
+        tree_values_[k] = v;
+    }
+    return tree_values_.empty() ? 2 : tree_values_.back();
 }
 
 const std::vector<bool>& chart_conditions::firable(std::span<const int> inputs, std::span<const int> steps)

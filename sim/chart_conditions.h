@@ -5,6 +5,7 @@
 #pragma once
 
 #include "bddpp.h"
+#include "expression_tree.h"
 #include "tpen_fichier.h"
 
 #include <memory>
@@ -42,17 +43,29 @@ public:
                                                      std::span<const int> after);
 
 private:
+    // A text read: its function, or, when the function would be too large
+    // in the manager's variable order, the operators as written, read by a
+    // three-valued walk that may answer unknown where the function would
+    // not (never for certain inputs). Neither: the text was refused.
+    struct condition {
+        std::optional<bdd> function;
+        std::optional<expression_tree> tree;
+    };
+
+    condition read(const std::string& text, bool empty_is_true, const std::string& what, const char* consequence);
     void set_literals(std::span<const int> inputs, std::span<const int> steps);
-    bool holds(const std::optional<bdd>& f) const;
+    bool holds(const condition& c);
+    int tree_value(const expression_tree& tree);
 
     std::vector<std::set<int>> upstream_;           // by transition
     std::vector<std::vector<bool>> pulse_;          // by step, then action: a P action
     std::unique_ptr<bddpp_manager> manager_;        // outlives the functions below
     std::vector<long> input_variable_, step_variable_;
-    std::vector<std::optional<bdd>> receptivities_;  // empty: refused
-    std::vector<std::vector<std::optional<bdd>>> conditions_;
+    std::vector<condition> receptivities_;
+    std::vector<std::vector<condition>> conditions_;
     std::vector<std::string> refusals_;
     std::vector<int> literals_;  // by manager variable: the values being read
+    std::vector<int> tree_values_;  // by tree node, during a walk
     std::vector<bool> firable_;
     std::vector<std::vector<bool>> actions_on_;
 };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 
 namespace {
@@ -83,4 +84,39 @@ TEST(chart_conditions, actions_are_on_after_the_reaction_p_only_when_the_step_wa
         EXPECT_EQ(conditions.actions_on(k.inputs, k.before, k.after), k.expected)
             << "before " << k.before[0] << k.before[1] << k.before[2] << " after " << k.after[0] << k.after[1]
             << k.after[2];
+}
+
+// Inputs a0 … a19 declared before b0 … b19 and one receptivity pairing them:
+// its function is exponential in the declaration order. The conditions are
+// read at once all the same, and answer exactly for certain inputs.
+TEST(chart_conditions, a_receptivity_exponential_in_the_declaration_order_is_read_at_once)
+{
+    constexpr int pairs = 20;
+    std::string inputs, receptivity;
+    for (char side : {'a', 'b'})
+        for (int k = 0; k < pairs; ++k)
+            inputs += std::string(" \"") + side + std::to_string(k) + "\" : bool";
+    for (int k = 0; k < pairs; ++k)
+        receptivity += (k ? " or (a" : "(a") + std::to_string(k) + " and b" + std::to_string(k) + ")";
+    const std::string path = testing::TempDir() + "pairs.gt";
+    std::ofstream(path) << "Name: pairs\nInput:" << inputs << " EndInput:\nOutput: EndOutput:\nStep:\nIS: 0 3 2\n"
+                        << "NS: 1 3 6\nEndStep:\nTransition:\n0 3 4 FR: (0) TO: (1) : \"" << receptivity
+                        << "\"\nEndTransition:\nLink: EndLinkTable:\nAssertion: EndAssertion:\n";
+    testing::internal::CaptureStderr();
+    const auto c = parse_gt_chart(path);
+    testing::internal::GetCapturedStderr();
+    ASSERT_NE(c, nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    chart_conditions conditions(*c);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_TRUE(conditions.refusals().empty());
+    std::vector<int> values(2 * pairs, 0);
+    const std::vector<int> steps{1, 0};
+    EXPECT_EQ(conditions.firable(values, steps), std::vector<bool>{false});
+    values[7] = 1;  // a7
+    EXPECT_EQ(conditions.firable(values, steps), std::vector<bool>{false});
+    values[pairs + 7] = 1;  // b7
+    EXPECT_EQ(conditions.firable(values, steps), std::vector<bool>{true});
+    values[7] = 2;  // a7 unknown: not certainly firable
+    EXPECT_EQ(conditions.firable(values, steps), std::vector<bool>{false});
 }
