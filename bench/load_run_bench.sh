@@ -2,12 +2,14 @@
 # Two builds of tq5-run side by side, run one right after the other (this
 # machine's speed swings from run to run): the load of generated charts of
 # 100, 1,000 and 10,000 steps with the logs on, the write system calls of
-# that load, and reactions per second (with --quiet, the trace to
-# /dev/null, the load subtracted). Each time is the fastest of 5.
+# that load (write, pwrite64, writev, pwritev), and reactions per second
+# (with --quiet, the trace to /dev/null, the load subtracted). Each time is
+# the fastest of 5.
 #   bench/load_run_bench.sh BEFORE_BUILD AFTER_BUILD
 set -eu
 before=$(cd "$1" && pwd)
 after=$(cd "$2" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -23,20 +25,14 @@ fastest_pair() {
     echo "$b $a"
 }
 writes() {
-    strace -f -c -e trace=write,pwrite64,writev -o st.txt "$1/app/tq5-run" g --quiet --max-reactions 0 </dev/null >/dev/null 2>&1
-    awk '$NF ~ /^(write|pwrite64|writev)$/ { n += $4 } END { print n + 0 }' st.txt
+    strace -f -c -e trace=write,pwrite64,writev,pwritev -o st.txt "$1/app/tq5-run" g --quiet --max-reactions 0 </dev/null >/dev/null 2>&1
+    awk '$NF ~ /^(write|pwrite64|writev|pwritev)$/ { n += $4 } END { print n + 0 }' st.txt
 }
 printf '| steps | reactions | load before | load after | writes before | writes after | reactions/s before | reactions/s after |\n|---|---|---|---|---|---|---|---|\n'
 for steps in 100 1000 10000; do
     reactions=$((steps >= 10000 ? 20000 : 200000))
     "$after/tools/gen-chart/gen-chart" $steps g
-    awk -v n=$reactions 'BEGIN { srand(3); for (r = 0; r < n; r++) {
-        for (k = 0; k < 16; k++) on[k] = rand() < 0.4
-        if (on[1]) on[2] = 0
-        if (!on[3]) on[4] = 0
-        line = ""
-        for (k = 0; k < 16; k++) if (on[k]) line = line " i" k; else if (k % 5 != 0) line = line " !i" k
-        print substr(line, 2) } }' >s.txt
+    awk -v n=$reactions -f "$here/stimuli.awk" >s.txt
     read -r lb la <<<"$(fastest_pair g --quiet --max-reactions 0 --stimuli s.txt)"
     read -r rb ra <<<"$(fastest_pair g --quiet --stimuli s.txt)"
     wb=$(writes "$before"); wa=$(writes "$after")

@@ -7,6 +7,7 @@
 #   bench/run_bench.sh BUILD_DIR
 set -eu
 build=$(cd "${1:-build-bench}" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -18,16 +19,7 @@ printf '| steps | reactions | load | reactions/s | with --vcd | VCD overhead | A
 for steps in 100 1000 10000; do
     reactions=$((steps >= 10000 ? 20000 : 200000))
     "$build/tools/gen-chart/gen-chart" $steps g
-    # Every input at 1 with probability 0.4, then i2 and i4 held back where the
-    # chart's assertions "not (i1 and i2)" and "i3 or not i4" would refuse the
-    # reaction; events are simply left out, levels are put back with "!".
-    awk -v n=$reactions 'BEGIN { srand(3); for (r = 0; r < n; r++) {
-        for (k = 0; k < 16; k++) on[k] = rand() < 0.4
-        if (on[1]) on[2] = 0
-        if (!on[3]) on[4] = 0
-        line = ""
-        for (k = 0; k < 16; k++) if (on[k]) line = line " i" k; else if (k % 5 != 0) line = line " !i" k
-        print substr(line, 2) } }' >s.txt
+    awk -v n=$reactions -f "$here/stimuli.awk" >s.txt
     load=$(fastest "$build/app/tq5-run" g --quiet --max-reactions 0 --stimuli s.txt)
     plain=$(fastest "$build/app/tq5-run" g --quiet --stimuli s.txt)
     vcd=$(fastest "$build/app/tq5-run" g --quiet --stimuli s.txt --vcd g.vcd)

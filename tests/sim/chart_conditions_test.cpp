@@ -1,11 +1,10 @@
 #include "chart_conditions.h"
 
-#include "parse_gt.h"
+#include "../chart/gt_read.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
 
 namespace {
 
@@ -13,8 +12,7 @@ namespace {
 // 2 names an input the chart lacks, transition 3 has a priority prefix.
 std::unique_ptr<tpen_fichier> chart()
 {
-    const std::string path = testing::TempDir() + "conditions.gt";
-    std::ofstream(path) << R"(Name: conditions
+    return read_text("conditions", R"(Name: conditions
 Input: "a" : event "b" : bool EndInput:
 Output: "lamp" : bool "flash" : bool "horn" : bool EndOutput:
 Step:
@@ -30,11 +28,7 @@ Transition:
 EndTransition:
 Link: EndLinkTable:
 Assertion: EndAssertion:
-)";
-    testing::internal::CaptureStderr();
-    auto c = parse_gt_chart(path);
-    testing::internal::GetCapturedStderr();
-    return c;
+)").chart;
 }
 
 }
@@ -98,13 +92,10 @@ TEST(chart_conditions, a_receptivity_exponential_in_the_declaration_order_is_rea
             inputs += std::string(" \"") + side + std::to_string(k) + "\" : bool";
     for (int k = 0; k < pairs; ++k)
         receptivity += (k ? " or (a" : "(a") + std::to_string(k) + " and b" + std::to_string(k) + ")";
-    const std::string path = testing::TempDir() + "pairs.gt";
-    std::ofstream(path) << "Name: pairs\nInput:" << inputs << " EndInput:\nOutput: EndOutput:\nStep:\nIS: 0 3 2\n"
-                        << "NS: 1 3 6\nEndStep:\nTransition:\n0 3 4 FR: (0) TO: (1) : \"" << receptivity
-                        << "\"\nEndTransition:\nLink: EndLinkTable:\nAssertion: EndAssertion:\n";
-    testing::internal::CaptureStderr();
-    const auto c = parse_gt_chart(path);
-    testing::internal::GetCapturedStderr();
+    const auto c = read_text("pairs", "Name: pairs\nInput:" + inputs + " EndInput:\nOutput: EndOutput:\nStep:\nIS: 0 3 2\n" +
+                                          "NS: 1 3 6\nEndStep:\nTransition:\n0 3 4 FR: (0) TO: (1) : \"" + receptivity +
+                                          "\"\nEndTransition:\nLink: EndLinkTable:\nAssertion: EndAssertion:\n")
+                       .chart;
     ASSERT_NE(c, nullptr);
     const auto start = std::chrono::steady_clock::now();
     chart_conditions conditions(*c);

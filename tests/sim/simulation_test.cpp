@@ -1,14 +1,13 @@
 #include "simulation.h"
 
 #include "../automaton/blif_read.h"
+#include "../chart/gt_read.h"
 #include "pair_mismatches.h"
-#include "parse_gt.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdlib>
-#include <fstream>
 #include <new>
 
 namespace {
@@ -57,17 +56,7 @@ struct pair_files {
     std::unique_ptr<tpen_fichier> chart;
     blif_read automaton;
 
-    pair_files() : chart(read_chart()), automaton(blif_file(automaton_text)) {}
-
-    static std::unique_ptr<tpen_fichier> read_chart()
-    {
-        const std::string path = testing::TempDir() + "simulation_pair.gt";
-        std::ofstream(path) << chart_text;
-        testing::internal::CaptureStderr();
-        auto c = parse_gt_chart(path);
-        testing::internal::GetCapturedStderr();
-        return c;
-    }
+    pair_files() : chart(read_text("simulation_pair", chart_text).chart), automaton(blif_file(automaton_text)) {}
 };
 
 // Runs one reaction with standard error (the equation order's dumps) captured.
