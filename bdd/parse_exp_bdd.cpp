@@ -9,6 +9,7 @@
 int class_exp_bdd_parser::parse(std::string_view text)
 {
     rest_ = text;
+    depth_ = 0;
     return exp_bddparse(*this);
 }
 

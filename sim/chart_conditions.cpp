@@ -21,7 +21,7 @@ chart_conditions::chart_conditions(const tpen_fichier& chart) : manager_(std::ma
         const chart_expression e = parse_chart_expression(*manager_, text, empty_is_true);
         if (e.ok)
             return e.function;
-        refusals_.push_back(what + " \"" + text + "\" refused (" + e.error + "): " + consequence);
+        refusals_.push_back(what + " \"" + expression_excerpt(text) + "\" refused (" + e.error + "): " + consequence);
         return std::nullopt;
     };
     for (const tpen_transition& t : chart.table_transitions) {
