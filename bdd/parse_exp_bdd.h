@@ -59,6 +59,11 @@ private:
     std::vector<std::string> texts_;
 };
 
+// What a refusal quotes of an expression: the first 80 characters, then
+// "..." when the text is longer, so that a generated expression of
+// kilobytes does not bury the reason.
+std::string expression_excerpt(std::string_view text);
+
 // The function of the tree's node at `place`, its operands' functions taken
 // from `operands` by place.
 bdd function_of(bddpp_manager& manager, const expression_tree& tree, long place, const std::vector<bdd>& operands);

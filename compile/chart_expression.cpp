@@ -100,12 +100,6 @@ chart_expression parsed(bddpp_manager& manager, std::string_view text, bool empt
 
 }  // namespace
 
-std::string expression_excerpt(std::string_view text)
-{
-    constexpr std::size_t shown = 80;
-    return text.size() <= shown ? std::string(text) : std::string(text.substr(0, shown)) + "...";
-}
-
 chart_expression parse_chart_expression(bddpp_manager& manager, std::string_view text, bool empty_is_true)
 {
     return parsed(manager, text, empty_is_true, true);

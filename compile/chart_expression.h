@@ -25,11 +25,6 @@ struct chart_expression {
 // `empty_is_true`, when it is the constant 1 (an action without condition).
 chart_expression parse_chart_expression(bddpp_manager& manager, std::string_view text, bool empty_is_true);
 
-// What a refusal quotes of an expression: the first 80 characters, then
-// "..." when the text is longer, so that a generated expression of
-// kilobytes does not bury the reason.
-std::string expression_excerpt(std::string_view text);
-
 // The same reading, refusals included, without building the function: the
 // tree alone, for a caller that chooses how to build it.
 chart_expression parse_chart_tree(bddpp_manager& manager, std::string_view text, bool empty_is_true);

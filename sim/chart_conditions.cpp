@@ -2,6 +2,7 @@
 
 #include "automaton_names.h"
 #include "chart_expression.h"
+#include "parse_exp_bdd.h"
 
 chart_conditions::chart_conditions(const tpen_fichier& chart) : manager_(std::make_unique<bddpp_manager>())
 {

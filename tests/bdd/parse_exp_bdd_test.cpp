@@ -100,7 +100,8 @@ TEST(Parse_expression, failures_report_and_return_zero)
          "PARSING ERROR about expression: \"<a> b\"\n"},
         {"<1 a", 1, "syntax error\nPARSING ERROR about expression: \"<1 a\"\n"},
         {deep, 1,
-         "parsing error in expression: nested more than 100 levels\nPARSING ERROR about expression: \"" + deep + "\"\n"},
+         "parsing error in expression: nested more than 100 levels\nPARSING ERROR about expression: \"" + deep.substr(0, 80) +
+             "...\"\n"},
     };
     for (const auto& k : cases) {
         int error = 42;
