@@ -1,6 +1,7 @@
 #include "b_automaton.h"
 
 #include "message_sink.h"
+#include "parse_exp_bdd.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -148,7 +149,7 @@ void b_automaton::change_assertions(const std::vector<std::string>& texts)
         const std::string reason = assertion_refusal(texts[k], all);
         if (!reason.empty()) {
             tq5::report_error_alert("Error in parsing assertion ...\nassertion " + std::to_string(k + 1) + " \"" +
-                                    texts[k] + "\": " + reason);
+                                    expression_excerpt(texts[k]) + "\": " + reason);
             assertion_ = m->Bdd_one();
             return;
         }

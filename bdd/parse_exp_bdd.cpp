@@ -9,6 +9,7 @@
 int class_exp_bdd_parser::parse(std::string_view text)
 {
     rest_ = text;
+    depth_ = 0;
     return exp_bddparse(*this);
 }
 
@@ -76,12 +77,18 @@ int class_exp_bdd_parser::next_token(long& value)
     return NAME;
 }
 
+std::string expression_excerpt(std::string_view text)
+{
+    constexpr std::size_t shown = 80;
+    return text.size() <= shown ? std::string(text) : std::string(text.substr(0, shown)) + "...";
+}
+
 bdd bddpp_manager::Parse_expression(std::string_view text, int& error)
 {
     if (text.empty())
         return Bdd_zero();
     const auto report = [&](std::string_view rest) {
-        std::cerr << "PARSING ERROR about expression: \"" << text << '"' << rest << '\n';
+        std::cerr << "PARSING ERROR about expression: \"" << expression_excerpt(text) << '"' << rest << '\n';
     };
     if (text.find('/') != std::string_view::npos) {
         report(": / char detection!");

@@ -25,8 +25,18 @@ public:
     const expression_tree& tree() const { return tree_; }
     long prio() const { return priority_; }
 
+    // Parentheses and negations nest at most this deep. Each level holds a
+    // few entries of the parser stack, whose 10000 entries would otherwise
+    // run out with a bare "memory exhausted"; no hand-written chart comes
+    // near it.
+    static constexpr int max_depth = 100;
+
     // Used by the lexer and the grammar's actions.
     int next_token(long& value);
+    // False when one more level would exceed max_depth.
+    bool enter() { return ++depth_ <= max_depth; }
+    void leave() { --depth_; }
+    static std::string too_deep() { return "nested more than " + std::to_string(max_depth) + " levels"; }
     long keep(expression_tree::kind op, long left = -1, long right = -1);
     long keep_variable(long index);
     const std::string& text(long handle) const { return texts_[static_cast<std::size_t>(handle)]; }
@@ -38,6 +48,7 @@ private:
     std::string_view rest_;
     std::string token_;
     long priority_ = 0;
+    int depth_ = 0;
     bool functions_;
     bdd result_;
     // Semantic values of the grammar: its stack holds places in the tree,
@@ -47,6 +58,11 @@ private:
     std::vector<bdd> values_;
     std::vector<std::string> texts_;
 };
+
+// What a refusal quotes of an expression: the first 80 characters, then
+// "..." when the text is longer, so that a generated expression of
+// kilobytes does not bury the reason.
+std::string expression_excerpt(std::string_view text);
 
 // The function of the tree's node at `place`, its operands' functions taken
 // from `operands` by place.

@@ -89,8 +89,11 @@ product
     ;
 
 factor
-    : OPEN sum CLOSE                    { $$ = $2; }
-    | NOT factor                        { $$ = parser.keep(expression_tree::kind::negation, $2); }
+    : OPEN { if (!parser.enter()) SEMANTIC_ERROR(parser.too_deep()); } sum CLOSE { parser.leave(); $$ = $3; }
+    | NOT { if (!parser.enter()) SEMANTIC_ERROR(parser.too_deep()); } factor {
+          parser.leave();
+          $$ = parser.keep(expression_tree::kind::negation, $3);
+      }
     | NAME {
           const std::string& name = parser.text($1);
           if (M.Index_var_by_name(name) < 0)

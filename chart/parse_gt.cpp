@@ -79,6 +79,9 @@ long class_gt_parser::qualifier_code()
     if (letter == "P")
         return tpen_action::qualifier_P;
     std::cerr << "type : " << letter << " non encore implemente !\n remplace par : N\n";
+    // The chart is still read, so without its line the author cannot tell
+    // which of many actions now behaves as N.
+    std::cerr << location() << "qualifier " << letter << " read as N\n";
     return tpen_action::qualifier_N;
 }
 
@@ -87,9 +90,14 @@ void class_gt_parser::number_out_of_range()
     error("number too large : " + token_text_);
 }
 
+std::string class_gt_parser::location() const
+{
+    return source_ + ':' + std::to_string(token_line_) + ": ";
+}
+
 void class_gt_parser::error(const std::string& message)
 {
-    where_ = source_ + ':' + std::to_string(token_line_) + ": " + message;
+    where_ = location() + message;
     std::cerr << message << '\n' << where_ << '\n';
 }
 

@@ -74,6 +74,9 @@ private:
     std::string token_text_;
     std::string source_, where_;
     long token_line_ = 1;
+
+    // "<file>:<line>: " for the token just read.
+    std::string location() const;
 };
 
 // Reads the chart file at `path`, writing the reader's trace to path + ".log".

@@ -321,7 +321,7 @@ private:
     {
         chart_expression e = parse_chart_tree(manager_, text, empty_is_true);
         if (!e.ok) {
-            error(what + ": " + kind + " " + quoted(text) + " refused: " + e.error);
+            error(what + ": " + kind + " " + quoted(expression_excerpt(text)) + " refused: " + e.error);
             return {};
         }
         if (e.priority != 0)
@@ -373,7 +373,7 @@ private:
         std::for_each(chart_.table_outputs.begin(), chart_.table_outputs.end(), declare);
         for (std::size_t k = 0; k < chart_.table_assertions_textuelle.size(); ++k) {
             const std::string& text = chart_.table_assertions_textuelle[k];
-            const std::string what = "assertion " + std::to_string(k + 1) + " " + quoted(text) + " refused: ";
+            const std::string what = "assertion " + std::to_string(k + 1) + " " + quoted(expression_excerpt(text)) + " refused: ";
             const chart_expression e = parse_chart_expression(names, text, false);
             if (!e.ok) {
                 error(what + e.error);

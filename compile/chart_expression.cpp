@@ -58,7 +58,7 @@ chart_expression parsed(bddpp_manager& manager, std::string_view text, bool empt
         const bool number = close != rest.npos && !digits.empty() && digits.size() <= 9 &&
                             std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
         if (!number)
-            return refusal("the priority prefix \"" + std::string(prefix) + "\" is not <n> with n a number");
+            return refusal("the priority prefix \"" + expression_excerpt(prefix) + "\" is not <n> with n a number");
         priority = std::stol(std::string(digits));
         if (priority == 0)
             return refusal("the priority <" + std::string(digits) + "> is not positive");

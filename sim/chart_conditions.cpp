@@ -43,7 +43,7 @@ chart_conditions::condition chart_conditions::read(const std::string& text, bool
 {
     chart_expression e = parse_chart_tree(*manager_, text, empty_is_true);
     if (!e.ok) {
-        refusals_.push_back(what + " \"" + text + "\" refused (" + e.error + "): " + consequence);
+        refusals_.push_back(what + " \"" + expression_excerpt(text) + "\" refused (" + e.error + "): " + consequence);
         return {};
     }
     const long budget = 64 + 4 * static_cast<long>(e.tree.nodes.size());

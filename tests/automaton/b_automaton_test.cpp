@@ -227,11 +227,17 @@ TEST(b_automaton, empty_order_and_assertions)
         EXPECT_EQ(shown.back(), std::string("alert: Error in parsing assertion ...\nassertion 2 \"") + r.text +
                                     "\": " + r.reason);
     }
+    const std::string deep = std::string(10000, '(') + "a" + std::string(10000, ')');
+    a.change_assertions({deep});
+    EXPECT_EQ(shown.back(), "alert: Error in parsing assertion ...\nassertion 1 \"" + std::string(80, '(') +
+                                "...\": parsing error in expression: nested more than 100 levels");
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("PARSING ERROR about expression: \"a / b\": / char detection!\nError in parsing assertion ...\n"),
               std::string::npos);
+    EXPECT_NE(err.find("PARSING ERROR about expression: \"" + std::string(80, '(') + "...\"\n"), std::string::npos);
+    EXPECT_EQ(err.find(std::string(81, '(')), std::string::npos) << "no echo longer than 80 characters";
     EXPECT_EQ(shown.front(), "box: ERROR IN SORTING EQUATIONS ... ");
     EXPECT_EQ(std::count_if(shown.begin(), shown.end(),
                             [](const std::string& t) { return t.starts_with("alert: Error in parsing assertion ...\n"); }),
-              5);
+              6);
 }

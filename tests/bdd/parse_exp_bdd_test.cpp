@@ -1,4 +1,5 @@
 #include "bdd_test_util.h"
+#include "parse_exp_bdd.h"
 
 #include <gtest/gtest.h>
 
@@ -98,7 +99,9 @@ TEST(Parse_expression, failures_report_and_return_zero)
          "parsing error in expression: name \"a\" is not a correct priority value ...\n"
          "PARSING ERROR about expression: \"<a> b\"\n"},
         {"<1 a", 1, "syntax error\nPARSING ERROR about expression: \"<1 a\"\n"},
-        {deep, 2, "memory exhausted\nPARSING ERROR about expression: \"" + deep + "\"\n"},
+        {deep, 1,
+         "parsing error in expression: nested more than 100 levels\nPARSING ERROR about expression: \"" + deep.substr(0, 80) +
+             "...\"\n"},
     };
     for (const auto& k : cases) {
         int error = 42;
@@ -115,10 +118,11 @@ TEST(Parse_expression, failures_report_and_return_zero)
     EXPECT_EQ(f.m.Parse_expression("<00> a", error), f.a);
 }
 
-TEST(Parse_expression, nesting_within_the_stack_limit_parses)
+TEST(Parse_expression, nesting_up_to_the_depth_limit_parses)
 {
     fixture f;
-    const std::string text = std::string(3000, '(') + "a" + std::string(3000, ')');
+    const int n = class_exp_bdd_parser::max_depth;
+    const std::string text = std::string(n, '(') + "a" + std::string(n, ')');
     int error = 42;
     EXPECT_EQ(f.m.Parse_expression(text, error), f.a);
     EXPECT_EQ(error, 0);

@@ -69,7 +69,11 @@ TEST(gt_writer, step_lists_and_qualifiers_are_written_as_read)
     const read_result back = read_text("as_read_back", text);
     ASSERT_NE(back.chart, nullptr) << back.errors;
     EXPECT_TRUE(*back.chart == *r.chart);
-    EXPECT_EQ(back.errors, r.errors) << "the same warning for the same qualifier";
+    // The same warning for the same qualifier, each naming its own file's line.
+    const std::string warning = "type : S non encore implemente !\n remplace par : N\n";
+    EXPECT_EQ(r.errors, warning + r.path + ":2: qualifier S read as N\n");
+    EXPECT_TRUE(back.errors.starts_with(warning + back.path + ":") && back.errors.ends_with(": qualifier S read as N\n"))
+        << back.errors;
 }
 
 TEST(gt_writer, bundled_examples_read_back_as_the_same_chart)

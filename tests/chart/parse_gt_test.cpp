@@ -151,12 +151,17 @@ TEST(parse_gt, accepted_forms)
     }
 }
 
-TEST(parse_gt, unknown_qualifier_warns_and_reads_as_N)
+TEST(parse_gt, unknown_qualifier_warns_with_its_line_and_reads_as_N)
 {
-    const read_result r = read_text("qualifier", with_steps(R"(IS: 0 1 1 Action: 0 "S" : "a" EndAction:)"));
-    ASSERT_NE(r.chart, nullptr);
-    EXPECT_EQ(r.errors, "type : S non encore implemente !\n remplace par : N\n");
-    EXPECT_EQ(r.chart->table_etapes[0].actions[0].qualificatif, 1);
+    for (const char* letter : {"S", "R", "L", "D", "SD", "DS", "SL"}) {
+        SCOPED_TRACE(letter);
+        const std::string action = std::string("IS: 0 1 1 Action: 0 \"N\" : \"a\"\n1 \"") + letter + "\" : \"b\" EndAction:";
+        const read_result r = read_text("qualifier", with_steps(action));
+        ASSERT_NE(r.chart, nullptr);
+        EXPECT_EQ(r.errors, std::string("type : ") + letter + " non encore implemente !\n remplace par : N\n" + r.path +
+                                ":2: qualifier " + letter + " read as N\n");
+        EXPECT_EQ(r.chart->table_etapes[0].actions[1].qualificatif, 1);
+    }
 }
 
 TEST(parse_gt, rejected_files_name_the_fault)

@@ -112,6 +112,16 @@ TEST(chart_compiler, refuses_each_bad_chart_with_one_line_naming_the_file_and_th
     }
 }
 
+TEST(chart_compiler, a_deep_receptivity_is_refused_with_its_first_80_characters)
+{
+    const std::string deep = std::string(10000, '(') + "a" + std::string(10000, ')');
+    const compiled_chart c = compiled(replaced(small_chart, "\"a\",", "\"" + deep + "\","));
+    EXPECT_FALSE(c.ok);
+    ASSERT_EQ(c.errors.size(), 1u);
+    EXPECT_EQ(c.errors[0], "c.gt: transition 0: receptivity \"" + std::string(80, '(') +
+                               "...\" refused: parsing error in expression: nested more than 100 levels");
+}
+
 // The compiler's signal names are the automaton file's names, among the
 // strings a chart file can hold: a name it takes reads back as that input.
 TEST(chart_compiler, signal_names_are_the_automaton_files_names)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <iostream>
 #include <sstream>
 
@@ -90,4 +91,62 @@ TEST(chart_expression, refusals_say_why_and_write_nothing)
     }
     std::cerr.rdbuf(old);
     EXPECT_EQ(err.str(), "");
+}
+
+TEST(chart_expression, nesting_is_refused_beyond_the_documented_depth)
+{
+    fixture f;
+    const int n = class_exp_bdd_parser::max_depth;
+    ASSERT_EQ(n, 100) << "docs/chart-format.md gives this depth";
+    const auto parens = [](int depth) { return std::string(depth, '(') + "a" + std::string(depth, ')'); };
+    const auto nots = [](int depth) {
+        std::string s;
+        for (int k = 0; k < depth; ++k)
+            s += "not ";
+        return s + "a";
+    };
+    const auto mixed = [](int depth) {  // each "not (" is two levels
+        std::string s;
+        for (int k = 0; k < depth / 2; ++k)
+            s += "not (";
+        return s + "a" + std::string(depth / 2, ')');
+    };
+    const struct {
+        std::string text;
+        bool ok;
+    } cases[] = {
+        {parens(n), true},   {parens(n + 1), false},  {nots(n), true},  {nots(n + 1), false},
+        {mixed(n), true},    {mixed(n + 2), false},   {parens(10000), false},
+        {"(a) and (((b))) or [(X1)]", true},  // levels close again: siblings never add up
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.text.substr(0, 60));
+        const auto start = std::chrono::steady_clock::now();
+        const chart_expression e = parse_chart_expression(f.m, k.text, false);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+        EXPECT_EQ(e.ok, k.ok) << e.error;
+        if (!k.ok) {
+            EXPECT_EQ(e.error, "parsing error in expression: nested more than 100 levels");
+        }
+    }
+}
+
+TEST(chart_expression, refusals_quote_at_most_80_characters)
+{
+    const std::string eighty(80, 'x');
+    const struct {
+        std::string text;
+        std::string quoted;
+    } cases[] = {
+        {"", ""},
+        {"a + b", "a + b"},
+        {eighty, eighty},
+        {eighty + "y", eighty + "..."},
+        {std::string(20000, '('), std::string(80, '(') + "..."},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(expression_excerpt(k.text), k.quoted) << k.text.size();
+    fixture f;
+    const chart_expression e = parse_chart_expression(f.m, "<" + std::string(200, '1') + " a", false);
+    EXPECT_EQ(e.error, "the priority prefix \"<" + std::string(79, '1') + "...\" is not <n> with n a number");
 }

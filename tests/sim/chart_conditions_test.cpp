@@ -10,7 +10,7 @@ namespace {
 
 // Step 1 drives lamp (N), flash (P) and horn (N, when b and X2); transition
 // 2 names an input the chart lacks, transition 3 has a priority prefix.
-std::unique_ptr<tpen_fichier> chart()
+std::unique_ptr<tpen_fichier> chart(const std::string& receptivity_2 = "q")
 {
     return read_text("conditions", R"(Name: conditions
 Input: "a" : event "b" : bool EndInput:
@@ -23,7 +23,7 @@ EndStep:
 Transition:
 0 3 4 FR: (0) TO: (1) : "a",
 1 6 8 FR: (1) TO: (2) : " b ",
-2 9 8 FR: (2) TO: (0) : "q",
+2 9 8 FR: (2) TO: (0) : ")" + receptivity_2 + R"(",
 3 3 8 FR: (1) TO: (0) : "<2> not b"
 EndTransition:
 Link: EndLinkTable:
@@ -31,6 +31,17 @@ Assertion: EndAssertion:
 )").chart;
 }
 
+}
+
+TEST(chart_conditions, a_deep_receptivity_is_refused_with_its_first_80_characters)
+{
+    const auto c = chart(std::string(10000, '(') + "a" + std::string(10000, ')'));
+    ASSERT_NE(c, nullptr);
+    chart_conditions conditions(*c);
+    ASSERT_EQ(conditions.refusals().size(), 1u);
+    EXPECT_EQ(conditions.refusals()[0], "transition 2: receptivity \"" + std::string(80, '(') +
+                                            "...\" refused (parsing error in expression: nested more than 100 levels): "
+                                            "it is never shown firable");
 }
 
 TEST(chart_conditions, firable_needs_every_upstream_step_and_a_certain_receptivity)
