@@ -147,7 +147,8 @@ TEST(ioshare_server, refuses_to_tick_past_the_largest_clock)
     const other_process_view other(name);
     other.set_inputs_clock(INT_MAX - 1);
     server.process.send("tick\ntick\nset a 1\n");
-    for (int i = 0; i < 500 && server.error_text().empty(); ++i)
+    // The server writes its message in pieces: wait for the whole line.
+    for (int i = 0; i < 500 && !server.error_text().ends_with('\n'); ++i)
         usleep(2000);
     EXPECT_EQ(other.inputs_clock(), INT_MAX) << "never wraps to a negative clock, read as the end";
     EXPECT_EQ(server.error_text(), "ioshare-server: tick refused: the inputs clock is at its maximum 2147483647 "
