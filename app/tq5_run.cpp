@@ -103,7 +103,7 @@ void append_number(std::string& text, long n)
 class runner {
 public:
     runner(b_automaton& a, const tpen_fichier* chart, const options& o, std::ostream& errors)
-        : automaton_(a), sim_(a, chart), errors_(errors), limit_(o.stable ? sim_.stable_limit() : 1), stable_(o.stable)
+        : sim_(a, chart), errors_(errors), limit_(o.stable ? sim_.stable_limit() : 1), stable_(o.stable)
     {
         sim_.prepare();
         const chart_join& j = sim_.join();
@@ -145,7 +145,7 @@ public:
         blank = "";
         for (int output : j.shown_outputs)
             if (sim_.output_on(output))
-                line_.append(std::exchange(blank, " ")).append(automaton_.nom_output(output));
+                line_.append(std::exchange(blank, " ")).append(sim_.automaton().nom_output(output));
         if (vcd_) {
             for (int output : j.shown_outputs)
                 values_.push_back(sim_.output_on(output));
@@ -223,7 +223,6 @@ private:
         std::exit(1);
     }
 
-    const b_automaton& automaton_;
     simulation sim_;
     std::ostream& errors_;
     std::unordered_map<std::string, std::size_t, tq5::name_hash, std::equal_to<>> positions_;  // input name -> index
