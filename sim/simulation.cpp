@@ -92,3 +92,30 @@ const std::vector<std::vector<bool>>& simulation::actions_on()
     step_values(engine_->state(), steps_after_);
     return conditions().actions_on(given_, steps_before_, steps_after_);
 }
+
+bool simulation::timed() const
+{
+    return false;
+}
+
+long long simulation::now() const
+{
+    return 0;
+}
+
+void simulation::advance(long long) {}
+
+std::optional<long long> simulation::next_timer_change()
+{
+    return std::nullopt;
+}
+
+std::optional<long long> simulation::receptivity_time_left(std::size_t)
+{
+    return std::nullopt;
+}
+
+std::optional<long long> simulation::action_time_left(std::size_t, std::size_t)
+{
+    return std::nullopt;
+}

@@ -68,6 +68,23 @@ public:
 
     const reaction& engine() const { return *engine_; }
 
+    // Time. Every reaction has a date in whole milliseconds; reaction 0 is
+    // at date 0. An automaton whose inputs include timers (see
+    // automaton_names.h) is timed: its timers change only at dates the clock
+    // computes, and go() reacts at now().
+    bool timed() const;
+    long long now() const;
+    // Moves the clock to `date` (not before now()) without reacting: timers
+    // read at the next reaction are those of `date`.
+    void advance(long long date);
+    // The least date after now() at which a timer changes, as the steps stand.
+    std::optional<long long> next_timer_change();
+    // Milliseconds until a counting timer of transition t's receptivity, or
+    // of action a of step s, changes (the nearest when several count); only
+    // with a chart.
+    std::optional<long long> receptivity_time_left(std::size_t t);
+    std::optional<long long> action_time_left(std::size_t s, std::size_t a);
+
 private:
     void step_values(std::span<const int> state, std::vector<int>& steps) const;
 
