@@ -1,6 +1,8 @@
 #include "parse_blif.h"
 
+#include "automaton_names.h"
 #include "blif_names.h"
+#include "duration.h"
 #include "input_file.h"
 #include "message_sink.h"
 #include "parse_blif.tab.h"
@@ -76,6 +78,20 @@ void check_name(std::string_view w, first_pass_names& n)
         return;
     if (std::find(n.not_identifiers.begin(), n.not_identifiers.end(), w) == n.not_identifiers.end())
         n.not_identifiers.emplace_back(w);
+}
+
+// A timer input is driven by the clock from its latch: a name of the timer
+// form that does not say exactly which latch and delays is no input at all.
+const char* timer_problem(std::string_view input, const std::set<std::string>& latches)
+{
+    if (!automaton_names::is_timer_form(input))
+        return nullptr;
+    const auto timer = automaton_names::read_timer_name(input, tq5::longest_duration_ms);
+    if (!timer)
+        return "a timer input is not @t<ms>@<latch>@<ms>, delays in whole milliseconds up to 1,000 hours !";
+    if (latches.count(std::string(timer->latch)) == 0)
+        return "a timer input names no latch of the file !";
+    return nullptr;
 }
 
 enum keyword { k_model, k_inputs, k_outputs, k_names, k_latch, k_end, k_none };
@@ -206,6 +222,11 @@ bool class_blif_parser::preparse(std::istream& in)
             found("latch current variables must be distinct from each other, from inputs-outputs and from "
                   "latch next variables !",
                   s, n.lines[s]);
+            accepted = false;
+        }
+    for (const std::string& s : n.inputs)
+        if (const char* problem = timer_problem(s, n.currents)) {
+            found(problem, s, n.lines[s]);
             accepted = false;
         }
     seen.clear();

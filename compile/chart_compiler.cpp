@@ -291,12 +291,17 @@ private:
         };
         for (int s = 0; s < chart_.nbr_etapes(); ++s)
             declare(x(s));
+        step_variables_ = manager_.variable_count();
         for (const gt_declaration_variables& d : chart_.table_inputs)
             declare(d.nom());
     }
 
+    // An action's condition reads the situation the reaction reaches: its
+    // X<n> are the steps' next states N<n>. Timers still read the runs
+    // before the reaction, as receptivities do.
     void read_expressions()
     {
+        const step_reading reached = step_reading::after;
         for (const tpen_transition& tr : chart_.table_transitions) {
             const std::string what = "transition " + std::to_string(tr.numero);
             receptivities_.push_back(expression(tr.receptivite, false, what, "receptivity"));
@@ -312,14 +317,20 @@ private:
                         warning(what + ": qualifier " + quoted(letters) + " is compiled as N");
                 }
                 ++written;
-                conditions_.back().push_back(expression(a.condition, true, what, "condition"));
+                conditions_.back().push_back(expression(a.condition, true, what, "condition", reached));
             }
         }
     }
 
-    expression_function expression(const std::string& text, bool empty_is_true, const std::string& what, const char* kind)
+    enum class step_reading { before, after };
+
+    expression_function expression(const std::string& text, bool empty_is_true, const std::string& what, const char* kind,
+                                   step_reading steps = step_reading::before)
     {
         chart_expression e = parse_chart_tree(manager_, text, empty_is_true);
+        learn_names();
+        if (e.ok && steps == step_reading::after)
+            read_after(e.tree);
         if (!e.ok) {
             error(what + ": " + kind + " " + quoted(expression_excerpt(text)) + " refused: " + e.error);
             return {};
@@ -330,6 +341,34 @@ private:
         expression_function f{false, {}, std::move(e.tree)};
         build(f);
         return f;
+    }
+
+    // Timers are declared as the texts name them.
+    void learn_names()
+    {
+        for (long v = static_cast<long>(var_names_.size()); v < manager_.variable_count(); ++v) {
+            var_names_.push_back(manager_.Name_var_by_index(v));
+            if (automaton_names::is_timer_form(var_names_.back()))
+                timers_.push_back(var_names_.back());
+        }
+    }
+
+    void read_after(expression_tree& tree)
+    {
+        for (expression_tree::node& node : tree.nodes)
+            if (node.op == expression_tree::kind::variable && node.variable < step_variables_)
+                node.variable = next_variable(node.variable);
+    }
+
+    long next_variable(long step_variable)
+    {
+        const std::string name = automaton_names::next_step(std::string_view(var_names_[static_cast<std::size_t>(step_variable)]).substr(1));
+        const long known = manager_.Index_var_by_name(name);
+        if (known >= 0)
+            return known;
+        manager_.New_var_last(name);
+        var_names_.push_back(name);
+        return manager_.variable_count() - 1;
     }
 
     // The BDD follows the declaration order, in which a function may need
@@ -374,7 +413,7 @@ private:
         for (std::size_t k = 0; k < chart_.table_assertions_textuelle.size(); ++k) {
             const std::string& text = chart_.table_assertions_textuelle[k];
             const std::string what = "assertion " + std::to_string(k + 1) + " " + quoted(expression_excerpt(text)) + " refused: ";
-            const chart_expression e = parse_chart_expression(names, text, false);
+            const chart_expression e = parse_chart_expression(names, text, false, timer_atoms::refused);
             if (!e.ok) {
                 error(what + e.error);
                 continue;
@@ -454,10 +493,12 @@ private:
                            std::to_string(chart_.nbr_etapes()) + " steps, " +
                            std::to_string(chart_.table_transitions.size()) + " transitions.\n";
         text += ".model " + (blif_name(chart_.nom_module) ? chart_.nom_module : "_" + chart_.nom_module) + "\n";
-        if (chart_.nbr_inputs() != 0) {
+        if (chart_.nbr_inputs() + timers_.size() != 0) {
             text += ".inputs";
             for (const gt_declaration_variables& d : chart_.table_inputs)
                 text += " " + d.nom();
+            for (const std::string& timer : timers_)
+                text += " " + timer;
             text += "\n";
         }
         if (chart_.nbr_etapes() + chart_.nbr_outputs() != 0) {
@@ -711,6 +752,8 @@ private:
     std::string file_;
     bddpp_manager manager_;
     std::vector<std::string> var_names_;  // by variable index
+    long step_variables_ = 0;             // the first variables: the steps' X<s>
+    std::vector<std::string> timers_;     // the timer inputs, in the order first written
     std::vector<expression_function> receptivities_;      // by transition position
     std::vector<std::vector<expression_function>> conditions_;  // by step position, then action
     flat_graphs graphs_{manager_};

@@ -1,8 +1,11 @@
 #include "chart_expression.h"
 
+#include "automaton_names.h"
+#include "duration.h"
 #include "parse_exp_bdd.h"
 
 #include <algorithm>
+#include <optional>
 #include <iostream>
 #include <sstream>
 
@@ -24,6 +27,153 @@ chart_expression refusal(std::string why)
     e.error = std::move(why);
     return e;
 }
+
+// The expression parser's words: names, numbers and durations; its
+// operator words are no operands of a timer.
+bool word_char(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
+           c == ',' || c == '@';
+}
+
+struct token {
+    std::size_t begin, end;
+    bool word;
+};
+
+std::vector<token> tokens_of(std::string_view text)
+{
+    std::vector<token> out;
+    for (std::size_t at = 0; at < text.size();) {
+        if (text[at] == ' ' || text[at] == '\t') {
+            ++at;
+            continue;
+        }
+        std::size_t end = at + 1;
+        if (word_char(text[at]))
+            while (end < text.size() && word_char(text[end]))
+                ++end;
+        const std::string_view w = text.substr(at, end - at);
+        const bool keyword = w == "and" || w == "AND" || w == "or" || w == "OR" || w == "not" || w == "NOT" ||
+                             w == "xor" || w == "XOR" || w == "xnor" || w == "XNOR" || w == ".";
+        out.push_back({at, end, word_char(text[at]) && !keyword});
+        at = end;
+    }
+    return out;
+}
+
+// One atom: its parts are the words joined by "/".
+class timer_reader {
+public:
+    timer_reader(bddpp_manager& manager, std::string_view text) : manager_(manager), text_(text) {}
+
+    // The text with every atom replaced by its input's name; empty with
+    // `error` set when an atom is refused.
+    std::string rewritten(std::vector<std::string>& timers)
+    {
+        const std::vector<token> t = tokens_of(text_);
+        std::string out;
+        std::size_t copied = 0;
+        for (std::size_t i = 0; i < t.size(); ++i) {
+            const bool slash = !t[i].word && text_[t[i].begin] == '/';
+            const bool starts = t[i].word && i + 1 < t.size() && !t[i + 1].word && text_[t[i + 1].begin] == '/';
+            if (!slash && !starts)
+                continue;
+            std::vector<std::string_view> parts;
+            std::size_t j = i;
+            if (slash)
+                return refuse("\"/\" must stand between a duration and a step variable, as in 5s/X2");
+            parts.push_back(word(t[j]));
+            while (j + 1 < t.size() && !t[j + 1].word && text_[t[j + 1].begin] == '/') {
+                if (j + 2 >= t.size() || !t[j + 2].word)
+                    return refuse("\"/\" must stand between a duration and a step variable, as in 5s/X2");
+                parts.push_back(word(t[j + 2]));
+                j += 2;
+            }
+            const std::optional<std::string> name = atom(parts);
+            if (!name)
+                return {};
+            if (std::find(timers.begin(), timers.end(), *name) == timers.end())
+                timers.push_back(*name);
+            out.append(text_.substr(copied, t[i].begin - copied)).append(" ").append(*name).append(" ");
+            copied = t[j].end;
+            i = j;
+        }
+        return out.append(text_.substr(copied));
+    }
+
+    const std::string& error() const { return error_; }
+
+private:
+    std::string_view word(const token& t) const { return text_.substr(t.begin, t.end - t.begin); }
+
+    std::string refuse(std::string why)
+    {
+        error_ = std::move(why);
+        return {};
+    }
+
+    std::optional<std::string> atom(const std::vector<std::string_view>& parts)
+    {
+        const std::string written = join(parts);
+        if (parts.size() > 3) {
+            error_ = "timer \"" + written + "\" has more than two \"/\"";
+            return std::nullopt;
+        }
+        const bool leading = tq5::looks_like_duration(parts.front());
+        const bool trailing = parts.size() == 3 || !leading;
+        if (parts.size() == 3 ? !leading || !tq5::looks_like_duration(parts.back()) || tq5::looks_like_duration(parts[1])
+                              : leading == tq5::looks_like_duration(parts.back())) {
+            error_ = "timer \"" + written + "\" is not T1/Xn, Xn/T2 or T1/Xn/T2 (a duration such as 5s, a step variable such as X2)";
+            return std::nullopt;
+        }
+        long long before = 0, after = 0;
+        if (leading && !duration(parts.front(), before))
+            return std::nullopt;
+        if (trailing && !duration(parts.back(), after))
+            return std::nullopt;
+        const std::string_view step = parts[leading ? 1 : 0];
+        if (!step_variable(step))
+            return std::nullopt;
+        return automaton_names::timer_input(before, step, after);
+    }
+
+    bool duration(std::string_view text, long long& ms)
+    {
+        const tq5::duration_reading d = tq5::read_duration(text);
+        error_ = d.error;
+        ms = d.ms;
+        return d.ok;
+    }
+
+    bool step_variable(std::string_view name)
+    {
+        const bool step_form = name.size() >= 2 && name.front() == 'X' &&
+                               std::all_of(name.begin() + 1, name.end(), [](char c) { return c >= '0' && c <= '9'; });
+        const bool declared = manager_.Index_var_by_name(name) >= 0;
+        if (step_form && declared)
+            return true;
+        if (step_form)
+            error_ = "step " + std::string(name.substr(1)) + " is not in the chart";
+        else if (declared)
+            error_ = "delays apply to step variables (X<n>), and \"" + std::string(name) + "\" is an input";
+        else
+            error_ = "\"" + std::string(name) + "\" is not a step variable (X<n>)";
+        return false;
+    }
+
+    static std::string join(const std::vector<std::string_view>& parts)
+    {
+        std::string s;
+        for (std::string_view p : parts)
+            s.append(s.empty() ? "" : "/").append(p);
+        return s;
+    }
+
+    bddpp_manager& manager_;
+    std::string_view text_;
+    std::string error_;
+};
 
 // The parser reports on standard error; a chart expression's caller decides
 // where the reason goes, so the report is taken from the stream.
@@ -47,7 +197,8 @@ private:
     std::streambuf* old_;
 };
 
-chart_expression parsed(bddpp_manager& manager, std::string_view text, bool empty_is_true, bool functions)
+chart_expression parsed(bddpp_manager& manager, std::string_view text, bool empty_is_true, bool functions,
+                        timer_atoms atoms)
 {
     std::string_view rest = trimmed(text);
     long priority = 0;
@@ -74,8 +225,19 @@ chart_expression parsed(bddpp_manager& manager, std::string_view text, bool empt
         e.tree.nodes.push_back({expression_tree::kind::one});
         return e;
     }
-    if (rest.find('/') != std::string_view::npos)
-        return refusal("\"/\" is not an operator");
+    std::string rewritten;
+    if (rest.find('/') != std::string_view::npos) {
+        if (atoms == timer_atoms::refused)
+            return refusal("a timer (\"/\") cannot be written here: it reads the inputs alone");
+        timer_reader timers(manager, rest);
+        rewritten = timers.rewritten(e.timers);
+        if (!timers.error().empty())
+            return refusal(timers.error());
+        for (const std::string& name : e.timers)
+            if (manager.Index_var_by_name(name) < 0)
+                manager.New_var_last(name);
+        rest = trimmed(rewritten);
+    }
     if (std::count(rest.begin(), rest.end(), '(') != std::count(rest.begin(), rest.end(), ')'))
         return refusal("unequal numbers of \"(\" and \")\"");
     int code = 0;
@@ -100,12 +262,13 @@ chart_expression parsed(bddpp_manager& manager, std::string_view text, bool empt
 
 }  // namespace
 
-chart_expression parse_chart_expression(bddpp_manager& manager, std::string_view text, bool empty_is_true)
+chart_expression parse_chart_expression(bddpp_manager& manager, std::string_view text, bool empty_is_true,
+                                        timer_atoms timers)
 {
-    return parsed(manager, text, empty_is_true, true);
+    return parsed(manager, text, empty_is_true, true, timers);
 }
 
-chart_expression parse_chart_tree(bddpp_manager& manager, std::string_view text, bool empty_is_true)
+chart_expression parse_chart_tree(bddpp_manager& manager, std::string_view text, bool empty_is_true, timer_atoms timers)
 {
-    return parsed(manager, text, empty_is_true, false);
+    return parsed(manager, text, empty_is_true, false, timers);
 }

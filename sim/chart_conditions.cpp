@@ -4,6 +4,8 @@
 #include "chart_expression.h"
 #include "parse_exp_bdd.h"
 
+#include <algorithm>
+
 chart_conditions::chart_conditions(const tpen_fichier& chart) : manager_(std::make_unique<bddpp_manager>())
 {
     const auto variable = [this](const std::string& name) {
@@ -49,6 +51,14 @@ chart_conditions::condition chart_conditions::read(const std::string& text, bool
     const long budget = 64 + 4 * static_cast<long>(e.tree.nodes.size());
     manager_->set_node_limit(manager_->node_count() + budget);
     condition c;
+    for (const std::string& name : e.timers) {
+        const auto known = std::find(timer_names_.begin(), timer_names_.end(), name);
+        c.timers.push_back(static_cast<int>(known - timer_names_.begin()));
+        if (known == timer_names_.end()) {
+            timer_names_.push_back(name);
+            timer_variable_.push_back(manager_->Index_var_by_name(name));
+        }
+    }
     try {
         std::vector<bdd> values;
         for (long place = 0; place <= e.tree.root(); ++place)
@@ -61,13 +71,15 @@ chart_conditions::condition chart_conditions::read(const std::string& text, bool
     return c;
 }
 
-void chart_conditions::set_literals(std::span<const int> inputs, std::span<const int> steps)
+void chart_conditions::set_literals(std::span<const int> inputs, std::span<const int> steps, std::span<const int> timers)
 {
     literals_.assign(static_cast<std::size_t>(manager_->variable_count()), 2);
     for (std::size_t k = 0; k < input_variable_.size() && k < inputs.size(); ++k)
         literals_[static_cast<std::size_t>(input_variable_[k])] = inputs[k];
     for (std::size_t k = 0; k < step_variable_.size() && k < steps.size(); ++k)
         literals_[static_cast<std::size_t>(step_variable_[k])] = steps[k];
+    for (std::size_t k = 0; k < timer_variable_.size() && k < timers.size(); ++k)
+        literals_[static_cast<std::size_t>(timer_variable_[k])] = timers[k];
 }
 
 bool chart_conditions::holds(const condition& c)
@@ -102,9 +114,10 @@ int chart_conditions::tree_value(const expression_tree& tree)
     return tree_values_.empty() ? 2 : tree_values_.back();
 }
 
-const std::vector<bool>& chart_conditions::firable(std::span<const int> inputs, std::span<const int> steps)
+const std::vector<bool>& chart_conditions::firable(std::span<const int> inputs, std::span<const int> steps,
+                                                   std::span<const int> timers)
 {
-    set_literals(inputs, steps);
+    set_literals(inputs, steps, timers);
     firable_.resize(receptivities_.size());
     for (std::size_t t = 0; t < receptivities_.size(); ++t) {
         bool ready = holds(receptivities_[t]);
@@ -116,9 +129,10 @@ const std::vector<bool>& chart_conditions::firable(std::span<const int> inputs, 
 }
 
 const std::vector<std::vector<bool>>& chart_conditions::actions_on(std::span<const int> inputs,
-                                                                   std::span<const int> before, std::span<const int> after)
+                                                                   std::span<const int> before, std::span<const int> after,
+                                                                   std::span<const int> timers)
 {
-    set_literals(inputs, before);
+    set_literals(inputs, after, timers);
     actions_on_.resize(conditions_.size());
     for (std::size_t s = 0; s < conditions_.size(); ++s) {
         const bool active = s < after.size() && after[s] == 1;

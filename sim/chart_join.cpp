@@ -30,9 +30,12 @@ int find(const name_index& index, std::string_view name)
 
 void join_inputs(const tpen_fichier* chart, const b_automaton& a, chart_join& j)
 {
+    // The clock drives the timers: they are no one's to set.
+    const auto timer = [&a](int i) { return names::is_timer_form(a.nom_input(i)); };
     if (chart == nullptr) {
         for (int i = 0; i < a.nb_inputs(); ++i)
-            j.inputs.push_back({a.nom_input(i), false, i});
+            if (!timer(i))
+                j.inputs.push_back({a.nom_input(i), false, i});
         return;
     }
     const name_index automaton_inputs = index_of(a.nb_inputs(), [&](int i) -> std::string_view { return a.nom_input(i); });
@@ -44,7 +47,7 @@ void join_inputs(const tpen_fichier* chart, const b_automaton& a, chart_join& j)
         return chart->table_inputs[static_cast<std::size_t>(i)].nom();
     });
     for (int i = 0; i < a.nb_inputs(); ++i)
-        if (find(chart_inputs, a.nom_input(i)) < 0)
+        if (find(chart_inputs, a.nom_input(i)) < 0 && !timer(i))
             j.held_at_zero.push_back(i);
 }
 

@@ -1,9 +1,13 @@
 #include "simulation.h"
 
 #include "automaton_names.h"
+#include "name_hash.h"
+
+#include <unordered_map>
 
 simulation::simulation(b_automaton& automaton, const tpen_fichier* chart)
-    : automaton_(automaton), chart_(chart), join_(join_chart(chart, automaton)), inputs_(join_.inputs.size(), 0)
+    : automaton_(automaton), chart_(chart), join_(join_chart(chart, automaton)), inputs_(join_.inputs.size(), 0),
+      clock_(automaton)
 {
     for (const chart_input& in : join_.inputs)
         presented_.push_back({in.position, 0, in.event});
@@ -44,7 +48,7 @@ const settled& simulation::go(bool init, int limit)
     prepare();
     for (std::size_t k = 0; k < inputs_.size(); ++k)
         presented_[k].value = inputs_[k];
-    react_until_stable(*engine_, init, presented_, limit, settled_);
+    react_until_stable(*engine_, init, presented_, limit, settled_, clock_.empty() ? nullptr : &clock_);
     given_.assign(inputs_.begin(), inputs_.end());
     for (std::size_t k = 0; k < inputs_.size(); ++k)
         if (join_.inputs[k].event) {
@@ -62,12 +66,6 @@ std::string_view simulation::latch_step_name(int k) const
                      : automaton_names::latch_step(automaton_.nom_state_var(k));
 }
 
-chart_conditions& simulation::conditions()
-{
-    if (!conditions_)
-        conditions_ = std::make_unique<chart_conditions>(*chart_);
-    return *conditions_;
-}
 
 // Each step's activity from the latches standing for it; unknown (2) for a
 // step none stands for.
@@ -83,39 +81,61 @@ const std::vector<bool>& simulation::firable()
 {
     prepare();
     step_values(engine_->state(), steps_after_);
-    return conditions().firable(inputs_, steps_after_);
+    chart_conditions& c = conditions();
+    return c.firable(inputs_, steps_after_, timer_values(false));
 }
 
 const std::vector<std::vector<bool>>& simulation::actions_on()
 {
     step_values(settled_.before, steps_before_);
     step_values(engine_->state(), steps_after_);
-    return conditions().actions_on(given_, steps_before_, steps_after_);
+    chart_conditions& c = conditions();
+    return c.actions_on(given_, steps_before_, steps_after_, timer_values(true));
 }
 
-bool simulation::timed() const
+// The chart's timers are the clock's by name: an automaton from another
+// compiler may lack one, which then reads unknown.
+chart_conditions& simulation::conditions()
 {
-    return false;
+    if (conditions_)
+        return *conditions_;
+    conditions_ = std::make_unique<chart_conditions>(*chart_);
+    std::unordered_map<std::string_view, int, tq5::name_hash, std::equal_to<>> inputs;
+    for (int i = 0; i < automaton_.nb_inputs(); ++i)
+        inputs.emplace(automaton_.nom_input(i), i);
+    for (const std::string& name : conditions_->timer_names()) {
+        const auto found = inputs.find(name);
+        condition_timer_.push_back(found == inputs.end() ? -1 : clock_.of_input(found->second));
+    }
+    return *conditions_;
 }
 
-long long simulation::now() const
+const std::vector<int>& simulation::timer_values(bool presented)
 {
-    return 0;
+    timer_values_.clear();
+    for (int k : condition_timer_)
+        timer_values_.push_back(k < 0 ? 2 : presented ? clock_.presented(static_cast<std::size_t>(k)) : clock_.value(static_cast<std::size_t>(k)));
+    return timer_values_;
 }
 
-void simulation::advance(long long) {}
-
-std::optional<long long> simulation::next_timer_change()
+std::optional<long long> simulation::time_left(std::span<const int> timers)
 {
-    return std::nullopt;
+    std::optional<long long> least;
+    for (int t : timers) {
+        const int k = condition_timer_[static_cast<std::size_t>(t)];
+        const std::optional<long long> left = k < 0 ? std::nullopt : clock_.time_left(static_cast<std::size_t>(k));
+        if (left && (!least || *left < *least))
+            least = left;
+    }
+    return least;
 }
 
-std::optional<long long> simulation::receptivity_time_left(std::size_t)
+std::optional<long long> simulation::receptivity_time_left(std::size_t t)
 {
-    return std::nullopt;
+    return time_left(conditions().receptivity_timers(t));
 }
 
-std::optional<long long> simulation::action_time_left(std::size_t, std::size_t)
+std::optional<long long> simulation::action_time_left(std::size_t s, std::size_t a)
 {
-    return std::nullopt;
+    return time_left(conditions().action_timers(s, a));
 }

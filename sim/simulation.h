@@ -9,6 +9,7 @@
 #include "chart_join.h"
 #include "reaction.h"
 #include "stable_reaction.h"
+#include "timer_clock.h"
 
 #include <memory>
 #include <optional>
@@ -72,13 +73,13 @@ public:
     // at date 0. An automaton whose inputs include timers (see
     // automaton_names.h) is timed: its timers change only at dates the clock
     // computes, and go() reacts at now().
-    bool timed() const;
-    long long now() const;
+    bool timed() const { return !clock_.empty(); }
+    long long now() const { return clock_.now(); }
     // Moves the clock to `date` (not before now()) without reacting: timers
     // read at the next reaction are those of `date`.
-    void advance(long long date);
+    void advance(long long date) { clock_.advance(date); }
     // The least date after now() at which a timer changes, as the steps stand.
-    std::optional<long long> next_timer_change();
+    std::optional<long long> next_timer_change() { return clock_.next_change(); }
     // Milliseconds until a counting timer of transition t's receptivity, or
     // of action a of step s, changes (the nearest when several count); only
     // with a chart.
@@ -87,6 +88,8 @@ public:
 
 private:
     void step_values(std::span<const int> state, std::vector<int>& steps) const;
+    const std::vector<int>& timer_values(bool presented);
+    std::optional<long long> time_left(std::span<const int> timers);
 
     b_automaton& automaton_;
     const tpen_fichier* chart_;
@@ -100,4 +103,7 @@ private:
     std::vector<int> steps_before_, steps_after_;
     std::vector<int> active_entry_;  // by step: where its EXPORTED_ZX output lies in the vector, -1: none
     std::vector<int> active_;
+    timer_clock clock_;
+    std::vector<int> condition_timer_;  // by timer of the chart's conditions: the clock's, -1: none
+    std::vector<int> timer_values_;
 };

@@ -18,7 +18,8 @@ static void note_changes(std::span<const int> before, std::span<const int> after
     }
 }
 
-void react_until_stable(reaction& r, bool init, std::span<const reaction_input> inputs, int limit, settled& result)
+void react_until_stable(reaction& r, bool init, std::span<const reaction_input> inputs, int limit, settled& result,
+                        state_follower* follower)
 {
     result.outcome = reaction::evaluated;
     result.reactions = 0;
@@ -28,6 +29,8 @@ void react_until_stable(reaction& r, bool init, std::span<const reaction_input> 
     do {
         const bool first = result.reactions == 0;
         r.begin(first && init);
+        if (follower != nullptr)
+            follower->before(r, first && init);
         for (const reaction_input& in : inputs)
             r.set_input(in.position, in.event && !first ? 0 : in.value);
         before.assign(r.state().begin(), r.state().end());
@@ -36,6 +39,8 @@ void react_until_stable(reaction& r, bool init, std::span<const reaction_input> 
         if (result.outcome != reaction::evaluated)
             return;
         note_changes(before, r.state(), result.changing);
+        if (follower != nullptr && !result.changing.empty())
+            follower->changed(result.changing, r.state());
         result.stable = result.changing.empty();
     } while (!result.stable && result.reactions < limit);
 }

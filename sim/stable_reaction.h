@@ -23,8 +23,21 @@ struct settled {
     std::vector<int> before;    // the state variables' entries before it
 };
 
+// Inputs that follow the state, as timers follow their steps: told before
+// each reaction (after an initialisation has put the initial state in
+// place) and of the state variables each evaluated reaction changed.
+class state_follower {
+public:
+    virtual void before(reaction& r, bool init) = 0;
+    virtual void changed(std::span<const int> variables, std::span<const int> state) = 0;
+
+protected:
+    ~state_follower() = default;
+};
+
 // Performs reactions until one leaves the state unchanged, at most `limit`
 // of them (at least one); stops at once on a refused or failed reaction.
 // `init` makes the first one an initialisation. `result` is rewritten in
 // place, so that its vectors are allocated once for a whole run.
-void react_until_stable(reaction& r, bool init, std::span<const reaction_input> inputs, int limit, settled& result);
+void react_until_stable(reaction& r, bool init, std::span<const reaction_input> inputs, int limit, settled& result,
+                        state_follower* follower = nullptr);

@@ -323,6 +323,32 @@ TEST(blif_reader, first_pass_conflicts_refuse_the_file)
         EXPECT_EQ(refused(c.text), "preparsing file ...\n" + with_file(c.message, blif_file(c.text))) << c.text;
 }
 
+// An input of the timer form must say exactly which latch and delays the
+// clock drives it with; other names with an at sign are plain names.
+TEST(blif_reader, malformed_timer_inputs_refuse_the_file)
+{
+    const std::string malformed =
+        "a timer input is not @t<ms>@<latch>@<ms>, delays in whole milliseconds up to 1,000 hours";
+    const std::string no_latch = "a timer input names no latch of the file";
+    const struct {
+        const char* input;
+        const std::string* problem;
+    } cases[] = {
+        {"@t5000@X2", &malformed},     {"@t@X2@0", &malformed},         {"@t05@X2@0", &malformed},
+        {"@t5000@X2@1s", &malformed},  {"@t3600000001@X2@0", &malformed}, {"@t1@@0", &malformed},
+        {"@tx@X2@0", &malformed},      {"@t5000@X9@0", &no_latch},       {"@t5000@N2@0", &no_latch},
+    };
+    for (const auto& c : cases) {
+        const std::string text = std::string(".model m\n.inputs a ") + c.input + "\n.latch N2 X2 0\n.names X2 N2\n1 1\n.end\n";
+        const std::string problem = *c.problem;
+        EXPECT_EQ(refused(text), "preparsing file ...\nPARSING ERROR: " + problem + " !\n --> Found Signal: \"" + c.input +
+                                     "\"\n" + with_file("FILE:2: signal \"" + std::string(c.input) + "\": " + problem + "\n", blif_file(text)))
+            << c.input;
+    }
+    blif_read fine(blif_file(".model m\n.inputs @t3600000000@X2@0 @t0@X2@0 @x1\n.latch N2 X2 0\n.names X2 N2\n1 1\n.end\n"));
+    EXPECT_NE(fine.automaton(), nullptr) << fine.log.str();
+}
+
 // Random automata: the reader's reactions against a direct interpreter of the
 // same covers, written here without any BDD.
 namespace {

@@ -65,7 +65,20 @@ struct bad_chart {
 
 const bad_chart bad_charts[] = {
     {"\"a\",", "\"  \",", "transition 0: receptivity \"  \" refused: the expression is empty (write 1"},
-    {"\"a\",", "\"a / b\",", "transition 0: receptivity \"a / b\" refused: \"/\""},
+    {"\"a\",", "\"a / b\",", "transition 0: receptivity \"a / b\" refused: timer \"a/b\" is not T1/Xn, Xn/T2 or T1/Xn/T2"},
+    {"\"a\",", "\"a and /X1\",", "receptivity \"a and /X1\" refused: \"/\" must stand between a duration and a step"},
+    {"\"a\",", "\"X1/ \",", "refused: \"/\" must stand between a duration and a step variable"},
+    {"\"a\",", "\"5/X1\",", "refused: duration \"5\" has no unit (ms, s, min or h)"},
+    {"\"a\",", "\"X1/2sec\",", "refused: duration \"2sec\" has an unknown unit \"sec\""},
+    {"\"a\",", "\"1.2345s/X1\",", "refused: duration \"1.2345s\" has more than three decimals"},
+    {"\"a\",", "\"1.5ms/X1\",", "refused: duration \"1.5ms\" is not a whole number of milliseconds"},
+    {"\"a\",", "\"1001h/X1\",", "refused: duration \"1001h\" is over 1,000 hours"},
+    {"\"a\",", "\"5s/X7\",", "transition 0: receptivity \"5s/X7\" refused: step 7 is not in the chart"},
+    {"\"a\",", "\"5s / a\",", "refused: delays apply to step variables (X<n>), and \"a\" is an input"},
+    {"\"a\",", "\"1s/X1/2s/3s\",", "refused: timer \"1s/X1/2s/3s\" has more than two \"/\""},
+    {"\"a\",", "\"1s/2s/X1\",", "refused: timer \"1s/2s/X1\" is not T1/Xn"},
+    {"\"1\" EndAction:", "\"not 5s/lamp\" EndAction:", "condition \"not 5s/lamp\" refused: \"lamp\" is not a step variable"},
+    {"Assertion: EndAssertion:", "Assertion: \"a or 2s/X0\" EndAssertion:", "assertion 1 \"a or 2s/X0\" refused: a timer"},
     {"\"a\",", "\"(a\",", "transition 0: receptivity \"(a\" refused: unequal numbers"},
     {"\"a\",", "\"a b\",", "transition 0: receptivity \"a b\" refused: syntax error"},
     {"\"a\",", "\"<0> a\",", "transition 0: receptivity \"<0> a\" refused: the priority <0>"},
@@ -110,6 +123,20 @@ TEST(chart_compiler, refuses_each_bad_chart_with_one_line_naming_the_file_and_th
         EXPECT_TRUE(c.errors[0].starts_with("c.gt: ")) << c.errors[0];
         EXPECT_NE(c.errors[0].find(bad.error), std::string::npos) << c.errors[0];
     }
+}
+
+// One input per distinct atom, whatever its spelling; an action condition
+// reads the steps after the reaction, its timers before it.
+TEST(chart_compiler, timers_are_inputs_and_conditions_read_the_situation_reached)
+{
+    std::string text = replaced(small_chart, "\"a\",", "\"a and 2s / X0\",");
+    text = replaced(text, "\"b\"\n", "\"2s/X0 or 0.5min/X1/1.5s\"\n");
+    text = replaced(text, "\"1\" EndAction:", "\"X1 and not 30000ms/X1/1.500s\" EndAction:");
+    const compiled_chart c = compiled(text);
+    ASSERT_TRUE(c.ok) << (c.errors.empty() ? "" : c.errors[0]);
+    EXPECT_NE(c.blif.find(".inputs a b @t2000@X0@0 @t30000@X1@1500\n"), std::string::npos) << c.blif;
+    EXPECT_NE(c.blif.find(".names N0 @t30000@X1@1500 N1 lamp\n101 1\n"), std::string::npos) << c.blif;
+    EXPECT_NE(c.blif.find(".names X0 a @t2000@X0@0 T0\n111 1\n"), std::string::npos) << c.blif;
 }
 
 TEST(chart_compiler, a_deep_receptivity_is_refused_with_its_first_80_characters)

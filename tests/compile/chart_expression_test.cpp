@@ -67,7 +67,7 @@ TEST(chart_expression, refusals_say_why_and_write_nothing)
         {"", "empty"},
         {"  ", "empty"},
         {"<3>", "empty"},
-        {"a / b", "\"/\""},
+        {"a / b", "timer \"a/b\" is not T1/Xn"},
         {"(a or b", "unequal"},
         {"a)", "unequal"},
         {"<0> a", "not positive"},

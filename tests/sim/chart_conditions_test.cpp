@@ -65,7 +65,7 @@ TEST(chart_conditions, firable_needs_every_upstream_step_and_a_certain_receptivi
         {{1, 1}, {0, 2, 0}, {false, false, false, false}},  // nor a step of unknown activity
     };
     for (const auto& k : cases)
-        EXPECT_EQ(conditions.firable(k.inputs, k.steps), k.firable)
+        EXPECT_EQ(conditions.firable(k.inputs, k.steps, {}), k.firable)
             << "inputs " << k.inputs[0] << k.inputs[1] << " steps " << k.steps[0] << k.steps[1] << k.steps[2];
 }
 
@@ -81,12 +81,12 @@ TEST(chart_conditions, actions_are_on_after_the_reaction_p_only_when_the_step_wa
     } cases[] = {
         {{1, 0}, {1, 0, 0}, {0, 1, 0}, {{}, {true, true, false}, {}}},    // step 1 entered
         {{0, 0}, {0, 1, 0}, {0, 1, 0}, {{}, {true, false, false}, {}}},   // stays: no pulse
-        {{0, 1}, {0, 1, 1}, {0, 1, 0}, {{}, {true, false, true}, {}}},    // b and X2 before the reaction
-        {{0, 1}, {0, 1, 0}, {0, 1, 1}, {{}, {true, false, false}, {}}},   // X2 only after it
+        {{0, 1}, {0, 1, 1}, {0, 1, 0}, {{}, {true, false, false}, {}}},  // X2 only before the reaction
+        {{0, 1}, {0, 1, 0}, {0, 1, 1}, {{}, {true, false, true}, {}}},    // b and X2 in the situation reached
         {{0, 0}, {0, 1, 0}, {1, 0, 0}, {{}, {false, false, false}, {}}},  // left
     };
     for (const auto& k : cases)
-        EXPECT_EQ(conditions.actions_on(k.inputs, k.before, k.after), k.expected)
+        EXPECT_EQ(conditions.actions_on(k.inputs, k.before, k.after, {}), k.expected)
             << "before " << k.before[0] << k.before[1] << k.before[2] << " after " << k.after[0] << k.after[1]
             << k.after[2];
 }
@@ -114,11 +114,48 @@ TEST(chart_conditions, a_receptivity_exponential_in_the_declaration_order_is_rea
     EXPECT_TRUE(conditions.refusals().empty());
     std::vector<int> values(2 * pairs, 0);
     const std::vector<int> steps{1, 0};
-    EXPECT_EQ(conditions.firable(values, steps), std::vector<bool>{false});
+    EXPECT_EQ(conditions.firable(values, steps, {}), std::vector<bool>{false});
     values[7] = 1;  // a7
-    EXPECT_EQ(conditions.firable(values, steps), std::vector<bool>{false});
+    EXPECT_EQ(conditions.firable(values, steps, {}), std::vector<bool>{false});
     values[pairs + 7] = 1;  // b7
-    EXPECT_EQ(conditions.firable(values, steps), std::vector<bool>{true});
+    EXPECT_EQ(conditions.firable(values, steps, {}), std::vector<bool>{true});
     values[7] = 2;  // a7 unknown: not certainly firable
-    EXPECT_EQ(conditions.firable(values, steps), std::vector<bool>{false});
+    EXPECT_EQ(conditions.firable(values, steps, {}), std::vector<bool>{false});
+}
+
+// Timers are variables of their own, read as the clock gives them; a text
+// names the timers whose time left the window shows beside it.
+TEST(chart_conditions, timers_are_read_as_given_and_named_by_their_inputs)
+{
+    const auto c = read_text("timers", R"(Name: timers
+Input: "a" : bool EndInput:
+Output: "lamp" : bool EndOutput:
+Step:
+IS: 0 3 2 Action: 0 "N" : "not 4s / X0 and X0/1s" EndAction:
+NS: 1 3 6
+EndStep:
+Transition:
+0 3 4 FR: (0) TO: (1) : "a and 2.5s/X0",
+1 3 8 FR: (1) TO: (0) : "1s/X1/250ms or 4s/X0"
+EndTransition:
+Link: EndLinkTable:
+Assertion: EndAssertion:
+)").chart;
+    ASSERT_NE(c, nullptr);
+    chart_conditions conditions(*c);
+    EXPECT_TRUE(conditions.refusals().empty());
+    const std::vector<std::string> names{"@t2500@X0@0", "@t1000@X1@250", "@t4000@X0@0", "@t0@X0@1000"};
+    EXPECT_EQ(conditions.timer_names(), names);
+    EXPECT_EQ(std::vector<int>(conditions.action_timers(0, 0).begin(), conditions.action_timers(0, 0).end()),
+              (std::vector<int>{2, 3}));
+    EXPECT_EQ(std::vector<int>(conditions.receptivity_timers(1).begin(), conditions.receptivity_timers(1).end()),
+              (std::vector<int>{1, 2}));
+    const std::vector<int> steps{1, 0}, input{1};
+    EXPECT_EQ(conditions.firable(input, steps, std::vector<int>{0, 0, 0, 0}), (std::vector<bool>{false, false}));
+    EXPECT_EQ(conditions.firable(input, steps, std::vector<int>{1, 0, 0, 0}), (std::vector<bool>{true, false}));
+    EXPECT_EQ(conditions.firable(input, steps, std::vector<int>{2, 0, 0, 0}), (std::vector<bool>{false, false}));
+    EXPECT_EQ(conditions.actions_on(input, steps, steps, std::vector<int>{0, 0, 0, 1}),
+              (std::vector<std::vector<bool>>{{true}, {}}));
+    EXPECT_EQ(conditions.actions_on(input, steps, steps, std::vector<int>{0, 0, 1, 1}),
+              (std::vector<std::vector<bool>>{{false}, {}}));
 }

@@ -12,8 +12,13 @@
 //   op@<k>          a part of an expression whose graph would be larger than
 //                   its text, one per operator, or a part of a large OR (the
 //                   transitions entering a step, the steps driving an output)
+//   @t<T1>@<latch>@<T2>
+//                   input: the timer T1/Xn/T2 on the step whose current state
+//                   is <latch>, delays in whole milliseconds ("@t5000@X2@0"
+//                   for 5s/X2); the simulator's clock drives it
 #pragma once
 
+#include <charconv>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -79,6 +84,50 @@ inline std::optional<std::string_view> marked_step(std::string_view output, std:
     if (!output.starts_with(prefix))
         return std::nullopt;
     return output.substr(prefix.size());
+}
+
+// A timer: true once the step has been active for `before` ms, and for
+// `after` ms after it was left.
+struct timer_name {
+    long long before = 0;
+    std::string_view latch;
+    long long after = 0;
+};
+
+inline constexpr std::string_view timer_prefix = "@t";
+
+inline std::string timer_input(long long before, std::string_view latch, long long after)
+{
+    return std::string(timer_prefix) + std::to_string(before) + "@" + std::string(latch) + "@" + std::to_string(after);
+}
+
+// Every input of this form must read as a timer: the automaton then says
+// itself which of its inputs the clock drives.
+inline bool is_timer_form(std::string_view input)
+{
+    return input.starts_with(timer_prefix);
+}
+
+// The name read back; nullopt when it is not exactly the form above, with
+// delays from 0 to `longest` ms written without a leading zero.
+inline std::optional<timer_name> read_timer_name(std::string_view name, long long longest)
+{
+    if (!is_timer_form(name))
+        return std::nullopt;
+    const auto delay = [longest](std::string_view digits, long long& ms) {
+        const bool plain = !digits.empty() && digits.size() <= 12 && (digits.size() == 1 || digits.front() != '0');
+        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), ms);
+        return plain && error == std::errc() && end == digits.data() + digits.size() && ms <= longest;
+    };
+    const std::string_view rest = name.substr(timer_prefix.size());
+    const std::size_t first = rest.find('@'), last = rest.rfind('@');
+    if (first == std::string_view::npos || first == last)
+        return std::nullopt;
+    timer_name t;
+    t.latch = rest.substr(first + 1, last - first - 1);
+    if (t.latch.empty() || !delay(rest.substr(0, first), t.before) || !delay(rest.substr(last + 1), t.after))
+        return std::nullopt;
+    return t;
 }
 
 }
