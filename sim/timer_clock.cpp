@@ -58,7 +58,7 @@ void timer_clock::refresh(std::size_t k)
     t.value = value_at(t, now_);
     const long long due = next_change_after(t, now_);
     if (due != t.due && due != never)
-        queue_.emplace(due, k);
+        push(due, k);
     t.due = due;
     if (t.value != t.presented && !t.dirty) {
         t.dirty = true;
@@ -72,19 +72,31 @@ void timer_clock::compact()
 {
     if (queue_.size() <= 2 * timers_.size() + 1024)
         return;
-    std::vector<entry> live;
+    queue_.clear();
     for (std::size_t k = 0; k < timers_.size(); ++k)
         if (timers_[k].due != never)
-            live.emplace_back(timers_[k].due, k);
-    queue_ = decltype(queue_)(std::greater<>(), std::move(live));
+            queue_.emplace_back(timers_[k].due, k);
+    std::make_heap(queue_.begin(), queue_.end(), std::greater<>());
+}
+
+void timer_clock::push(long long due, std::size_t k)
+{
+    queue_.emplace_back(due, k);
+    std::push_heap(queue_.begin(), queue_.end(), std::greater<>());
+}
+
+void timer_clock::pop()
+{
+    std::pop_heap(queue_.begin(), queue_.end(), std::greater<>());
+    queue_.pop_back();
 }
 
 void timer_clock::advance(long long date)
 {
     now_ = std::max(now_, date);
-    while (!queue_.empty() && queue_.top().first <= now_) {
-        const auto [due, k] = queue_.top();
-        queue_.pop();
+    while (!queue_.empty() && queue_.front().first <= now_) {
+        const auto [due, k] = queue_.front();
+        pop();
         if (timers_[k].due == due)
             refresh(k);
     }
@@ -92,11 +104,11 @@ void timer_clock::advance(long long date)
 
 std::optional<long long> timer_clock::next_change()
 {
-    while (!queue_.empty() && timers_[queue_.top().second].due != queue_.top().first)
-        queue_.pop();
+    while (!queue_.empty() && timers_[queue_.front().second].due != queue_.front().first)
+        pop();
     if (queue_.empty())
         return std::nullopt;
-    return queue_.top().first;
+    return queue_.front().first;
 }
 
 std::optional<long long> timer_clock::time_left(std::size_t k) const
@@ -112,7 +124,7 @@ void timer_clock::before(reaction& r, bool init)
         const std::span<const int> state = r.state();
         for (std::size_t v = 0; v < runs_.size(); ++v)
             runs_[v] = {state[v] == 1, now_};
-        queue_ = {};
+        queue_.clear();
         // The initial state leaves every input unknown: each timer is written.
         for (std::size_t k = 0; k < timers_.size(); ++k) {
             timers_[k].hold = 0;

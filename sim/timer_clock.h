@@ -14,7 +14,6 @@
 
 #include <functional>
 #include <optional>
-#include <queue>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -69,6 +68,8 @@ private:
     long long next_change_after(const timer& t, long long date) const;
     void refresh(std::size_t k);
     void compact();
+    void push(long long due, std::size_t k);
+    void pop();
 
     std::vector<timer> timers_;
     std::vector<run> runs_;                   // by latch
@@ -77,6 +78,8 @@ private:
     std::vector<int> timer_of_input_;
     std::vector<std::size_t> dirty_;
     using entry = std::pair<long long, std::size_t>;  // a due date and its timer
-    std::priority_queue<entry, std::vector<entry>, std::greater<>> queue_;
+    // A heap on the least date; a vector of its own, so that an
+    // initialisation empties it without giving its memory back.
+    std::vector<entry> queue_;
     long long now_ = 0;
 };

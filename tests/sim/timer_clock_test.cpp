@@ -38,7 +38,8 @@ struct timed_chart {
 
     explicit timed_chart(std::string_view text)
     {
-        chart = read_text("timed", text).chart;
+        // Test processes run side by side: each reads its own file.
+        chart = read_text(testing::UnitTest::GetInstance()->current_test_info()->name(), text).chart;
         EXPECT_NE(chart, nullptr);
         const compiled_chart c = compile_chart(*chart, "timed.gt");
         EXPECT_TRUE(c.ok) << (c.errors.empty() ? "" : c.errors[0]);
