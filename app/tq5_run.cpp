@@ -237,7 +237,7 @@ private:
         const auto found = positions_.find(name);
         if (found == positions_.end()) {
             where(source, number) << "unknown input " << (name.empty() ? w : name);
-            if (tq5::looks_like_duration(w))
+            if (tq5::read_duration(w).ok)
                 errors_ << " (a delay is written +" << w << ')';
             errors_ << '\n';
             return false;
