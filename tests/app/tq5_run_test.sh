@@ -239,7 +239,7 @@ EndTransition:
 Link: EndLinkTable:
 Assertion: EndAssertion:
 EOF
-"$compile" --quiet timed >timed.compile 2>&1 || fail "timed: does not compile ($(cat timed.compile))"
+"$compile" timed >timed.compile 2>&1 || fail "timed: does not compile ($(tail -n 3 timed.compile))"
 timed_stimuli=$'go      # 1: 0 -> 1 at 0: step 0 was active 0 ms, 1s/X0 never holds
 go +3s  # 2: 2s/X1 at 2.000, a reaction of its own that does not see go; 3: go at 3.000, beep
 stop    # 4: 2 -> 0, still at 3.000
