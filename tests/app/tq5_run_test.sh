@@ -265,14 +265,14 @@ stdin="$timed_stimuli"$'zz\n'; expect_error timed-error 2 "stdin:7: unknown inpu
 # last one's values (reaction 1 at 0, reaction 4 at 3000).
 grep -qxF '$timescale 1 ms $end' timed.vcd || fail "timed vcd: timescale $(grep timescale timed.vcd)"
 python3 "$here/vcd_values.py" timed.vcd >timed.values || fail "timed vcd: the reader refuses the file"
-expected_values="#0 go=1 stop=0 ready=0 beep=0 step_0=0 step_1=1 step_2=0
-#2000 go=0 stop=0 ready=0 beep=0 step_0=0 step_1=0 step_2=1
-#3000 go=0 stop=1 ready=0 beep=0 step_0=1 step_1=0 step_2=0
-#4000 go=0 stop=0 ready=1 beep=0 step_0=1 step_1=0 step_2=0
-#4500 go=0 stop=0 ready=0 beep=0 step_0=1 step_1=0 step_2=0
-#5500 go=0 stop=0 ready=1 beep=0 step_0=1 step_1=0 step_2=0
-#6500 go=0 stop=0 ready=1 beep=0 step_0=1 step_1=0 step_2=0
-#6501 go=0 stop=0 ready=1 beep=0 step_0=1 step_1=0 step_2=0"
+expected_values="#0 go=1 stop=0 beep=0 ready=0 step_0=0 step_1=1 step_2=0
+#2000 go=0 stop=0 beep=0 ready=0 step_0=0 step_1=0 step_2=1
+#3000 go=0 stop=1 beep=0 ready=0 step_0=1 step_1=0 step_2=0
+#4000 go=0 stop=0 beep=0 ready=1 step_0=1 step_1=0 step_2=0
+#4500 go=0 stop=0 beep=0 ready=0 step_0=1 step_1=0 step_2=0
+#5500 go=0 stop=0 beep=0 ready=1 step_0=1 step_1=0 step_2=0
+#6500 go=0 stop=0 beep=0 ready=1 step_0=1 step_1=0 step_2=0
+#6501 go=0 stop=0 beep=0 ready=1 step_0=1 step_1=0 step_2=0"
 [ "$(cat timed.values)" = "$expected_values" ] || { fail "timed vcd: values"; diff <(echo "$expected_values") timed.values; }
 grep -qxF '$timescale 1 s $end' p.vcd || fail "untimed vcd: timescale $(grep timescale p.vcd)"
 
