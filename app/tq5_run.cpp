@@ -1,8 +1,11 @@
 // The simulation without a window: the window's reactions, driven by a
-// stimuli file, traced on standard output and optionally dumped as VCD.
+// stimuli file, traced on standard output and optionally dumped as VCD. A
+// stimuli line may move the clock on (+5s); a timed automaton then also
+// reacts by itself at each timer change the line passes.
 //   tq5-run <base> [--stimuli FILE] [--vcd FILE] [--max-reactions N] [--stable] [--quiet]
 //   tq5-run --blif FILE [same options]
 #include "command_line.h"
+#include "duration.h"
 #include "line_log.h"
 #include "loading.h"
 #include "message_sink.h"
@@ -100,12 +103,26 @@ void append_number(std::string& text, long n)
     text.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
 }
 
+// A stimuli line, read whole before any of it acts: the reactions at the
+// timer dates it passes must not see its events and level changes.
+struct stimuli_line {
+    bool init = false;
+    long long delay = 0;                              // milliseconds, the sum of its +D words
+    std::vector<std::pair<std::size_t, int>> inputs;  // join().inputs index, value
+};
+
+// The clock stays below this date (about 3,170 years): a date's text then
+// fits in a string's own storage, so tracing it allocates nothing.
+constexpr long long date_bound = 100'000'000'000'000;
+
 class runner {
 public:
     runner(b_automaton& a, const tpen_fichier* chart, const options& o, std::ostream& errors)
-        : sim_(a, chart), errors_(errors), limit_(o.stable ? sim_.stable_limit() : 1), stable_(o.stable)
+        : sim_(a, chart), errors_(errors), limit_(o.stable ? sim_.stable_limit() : 1), stable_(o.stable),
+          max_reactions_(o.max_reactions)
     {
         sim_.prepare();
+        timed_ = sim_.timed();
         const chart_join& j = sim_.join();
         for (std::size_t k = 0; k < j.inputs.size(); ++k)  // a name given twice means its last input
             positions_[j.inputs[k].name] = k;
@@ -117,100 +134,196 @@ public:
                 errors << "WARNING:\n  input " << a.nom_input(position) << " doesn't exist in gt file: held at 0\n";
         }
         if (!o.vcd.empty())
-            vcd_ = std::make_unique<vcd_writer>(o.vcd, o.blif.empty() ? o.base : o.blif, dump_names(a, j));
+            vcd_ = std::make_unique<vcd_writer>(o.vcd, o.blif.empty() ? o.base : o.blif, dump_names(a, j),
+                                                timed_ ? vcd_clock::milliseconds : vcd_clock::reactions);
         check_vcd(-1);
-    }
-
-    // One reaction from the inputs as the stimuli lines have set them.
-    void react(long number, bool init)
-    {
-        const chart_join& j = sim_.join();
-        values_.clear();
-        if (vcd_)
-            for (std::size_t k = 0; k < j.inputs.size(); ++k)
-                values_.push_back(sim_.input(k));
-        const settled& settle = sim_.go(init, limit_);
-        if (settle.outcome == reaction::failed) {
-            errors_ << "INTERNAL ERROR: Impossible evaluation!\n";
-            std::exit(1);
-        }
-        // The dump declares outputs before steps; the trace shows steps first.
-        line_.clear();
-        append_number(line_, number);
-        line_ += '\t';
-        const char* blank = "";
-        for (int s : sim_.active_steps())
-            line_.append(std::exchange(blank, " ")).append(j.steps[static_cast<std::size_t>(s)].name);
-        line_ += '\t';
-        blank = "";
-        for (int output : j.shown_outputs)
-            if (sim_.output_on(output))
-                line_.append(std::exchange(blank, " ")).append(sim_.automaton().nom_output(output));
-        if (vcd_) {
-            for (int output : j.shown_outputs)
-                values_.push_back(sim_.output_on(output));
-            for (std::size_t s = 0; s < j.steps.size(); ++s)
-                values_.push_back(sim_.step_active(s));
-        }
-        if (settle.outcome == reaction::refused)
-            line_ += "\tassertion violated";
-        else if (stable_ && settle.stable)
-            append_number(line_ += '\t', settle.reactions);
-        else if (stable_)
-            line_ += "\tno stable situation";
-        line_ += '\n';
-        std::cout << line_;
-        if (vcd_)
-            vcd_->reaction(number, values_);
-        check_vcd(number);
-        last_ = number;
     }
 
     const chart_join& join() const { return sim_.join(); }
 
-    void finish()
-    {
-        if (vcd_)
-            vcd_->finish(last_ + 1);
-        check_vcd(-1);
-    }
+    // Reaction 0: the initialisation at date 0 with every input at 0.
+    void start() { react(true); }
 
-    // Applies line `number` of `source`; false with a message when it is malformed.
-    bool apply(std::string_view text, const std::string& source, long number, bool& init)
+    // Whether --max-reactions lets the next reaction happen.
+    bool may_react() const { return next_ <= max_reactions_; }
+
+    // Reads line `number` of `source`; false with a message when it is malformed.
+    bool read(std::string_view text, const std::string& source, long number)
     {
         text = text.substr(0, text.find('#'));
-        init = false;
+        line_.init = false;
+        line_.delay = 0;
+        line_.inputs.clear();
         constexpr std::string_view blanks = " \t\n\v\f\r";
         for (std::size_t at = text.find_first_not_of(blanks); at != std::string_view::npos;
              at = text.find_first_not_of(blanks, at)) {
             const std::string_view w = text.substr(at, text.find_first_of(blanks, at) - at);
             at += w.size();
-            if (w == "init") {
-                init = true;
-                continue;
-            }
-            // "=name" names an input literally, "=init" the input called init.
-            const bool literal = w[0] == '=';
-            const bool off = w[0] == '!';
-            const std::string_view name = off || literal ? w.substr(1) : w;
-            const auto found = positions_.find(name);
-            if (found == positions_.end()) {
-                errors_ << source << ':' << number << ": unknown input " << (name.empty() ? w : name) << '\n';
+            if (w == "init")
+                line_.init = true;
+            else if (w[0] == '+') {
+                if (!read_delay(w, source, number))
+                    return false;
+            } else if (!read_input(w, source, number))
                 return false;
-            }
-            const std::size_t k = found->second;
-            const bool event = sim_.join().inputs[k].event;
-            if (off && event) {
-                errors_ << source << ':' << number << ": " << w << ": " << name
-                        << " is an event, it cannot be put back to 0\n";
-                return false;
-            }
-            sim_.set_input(k, off ? 0 : 1);
         }
         return true;
     }
 
+    // Plays the line read: a reaction at each date before its end at which a
+    // timer changes, with the inputs as the previous lines left them, then
+    // the line's own reaction at its end. False when --max-reactions stopped it.
+    bool play()
+    {
+        const long long end = sim_.now() + line_.delay;
+        for (auto change = sim_.next_timer_change(); change && *change < end; change = sim_.next_timer_change()) {
+            if (!may_react())
+                return false;
+            sim_.advance(*change);
+            react(false);
+        }
+        if (!may_react())
+            return false;
+        sim_.advance(end);
+        for (const auto& [k, value] : line_.inputs)
+            sim_.set_input(k, value);
+        react(line_.init);
+        return true;
+    }
+
+    void finish()
+    {
+        if (!vcd_)
+            return;
+        write_pending();
+        vcd_->finish(pending_time_ + 1);
+        check_vcd(-1);
+    }
+
+    // A run ended by a malformed line keeps a dump valid to its last reaction.
+    void stop()
+    {
+        if (vcd_)
+            write_pending();
+    }
+
 private:
+    bool read_delay(std::string_view word, const std::string& source, long number)
+    {
+        if (word.size() == 1) {
+            where(source, number) << "+ without a duration (write it without a blank: +5s)\n";
+            return false;
+        }
+        const tq5::duration_reading d = tq5::read_duration(word.substr(1));
+        if (!d.ok) {
+            where(source, number) << d.error << '\n';
+            return false;
+        }
+        line_.delay += d.ms;
+        if (sim_.now() + line_.delay >= date_bound) {
+            where(source, number) << "the clock would reach " << date_bound / 1000
+                                  << " s (about 3,170 years), where a run must stop\n";
+            return false;
+        }
+        return true;
+    }
+
+    bool read_input(std::string_view w, const std::string& source, long number)
+    {
+        // "=name" names an input literally, "=init" the input called init.
+        const bool literal = w[0] == '=';
+        const bool off = w[0] == '!';
+        const std::string_view name = off || literal ? w.substr(1) : w;
+        const auto found = positions_.find(name);
+        if (found == positions_.end()) {
+            where(source, number) << "unknown input " << (name.empty() ? w : name);
+            if (tq5::read_duration(w).ok)
+                errors_ << " (a delay is written +" << w << ')';
+            errors_ << '\n';
+            return false;
+        }
+        const std::size_t k = found->second;
+        if (off && sim_.join().inputs[k].event) {
+            where(source, number) << w << ": " << name << " is an event, it cannot be put back to 0\n";
+            return false;
+        }
+        line_.inputs.emplace_back(k, off ? 0 : 1);
+        return true;
+    }
+
+    std::ostream& where(const std::string& source, long number) { return errors_ << source << ':' << number << ": "; }
+
+    // One reaction at now() from the inputs as set, numbered next.
+    void react(bool init)
+    {
+        const long number = next_++;
+        const long long time = timed_ ? sim_.now() : number;
+        if (pending_ && time != pending_time_)
+            write_pending();
+        const chart_join& j = sim_.join();
+        next_values_.clear();
+        if (vcd_)
+            for (std::size_t k = 0; k < j.inputs.size(); ++k)
+                next_values_.push_back(sim_.input(k));
+        const settled& settle = sim_.go(init, limit_);
+        if (settle.outcome == reaction::failed) {
+            errors_ << "INTERNAL ERROR: Impossible evaluation!\n";
+            stop();
+            std::exit(1);
+        }
+        trace(number, settle);
+        if (!vcd_)
+            return;
+        // The dump declares outputs before steps; the trace shows steps first.
+        for (int output : j.shown_outputs)
+            next_values_.push_back(sim_.output_on(output));
+        for (std::size_t s = 0; s < j.steps.size(); ++s)
+            next_values_.push_back(sim_.step_active(s));
+        // Reactions at one date are one instant of the dump, with the last
+        // one's values: it is written once a later date comes, or at the end.
+        std::swap(values_, next_values_);
+        pending_ = true;
+        pending_time_ = time;
+        pending_number_ = number;
+        if (!timed_)
+            write_pending();
+    }
+
+    void trace(long number, const settled& settle)
+    {
+        const chart_join& j = sim_.join();
+        text_.clear();
+        append_number(text_, number);
+        text_ += '\t';
+        if (timed_)
+            text_.append(tq5::seconds_text(sim_.now())) += '\t';
+        const char* blank = "";
+        for (int s : sim_.active_steps())
+            text_.append(std::exchange(blank, " ")).append(j.steps[static_cast<std::size_t>(s)].name);
+        text_ += '\t';
+        blank = "";
+        for (int output : j.shown_outputs)
+            if (sim_.output_on(output))
+                text_.append(std::exchange(blank, " ")).append(sim_.automaton().nom_output(output));
+        if (settle.outcome == reaction::refused)
+            text_ += "\tassertion violated";
+        else if (stable_ && settle.stable)
+            append_number(text_ += '\t', settle.reactions);
+        else if (stable_)
+            text_ += "\tno stable situation";
+        text_ += '\n';
+        std::cout << text_;
+    }
+
+    void write_pending()
+    {
+        if (!pending_)
+            return;
+        vcd_->reaction(pending_time_, values_);
+        pending_ = false;
+        check_vcd(pending_number_);
+    }
+
     // A dump that could not be opened, or lost a write, is useless past that point: stop at once.
     void check_vcd(long reaction)
     {
@@ -226,12 +339,20 @@ private:
     simulation sim_;
     std::ostream& errors_;
     std::unordered_map<std::string, std::size_t, tq5::name_hash, std::equal_to<>> positions_;  // input name -> index
-    int limit_;  // reactions per line
+    int limit_;  // reactions per GO
     bool stable_;
-    std::vector<int> values_;  // this reaction's inputs, steps and outputs, in the dump's order
-    std::string line_;
+    bool timed_ = false;
+    long max_reactions_;
+    long next_ = 0;  // the number of the next reaction
+    stimuli_line line_;
+    std::string text_;  // a trace line
     std::unique_ptr<vcd_writer> vcd_;
-    long last_ = 0;
+    // The dump's last reaction, not yet written, and the one being made:
+    // inputs, outputs and steps in the dump's order.
+    std::vector<int> values_, next_values_;
+    bool pending_ = false;
+    long long pending_time_ = 0;
+    long pending_number_ = 0;
 };
 
 }
@@ -288,13 +409,15 @@ int main(int argc, char** argv)
         if (!summary.empty())
             errors << summary << '\n';
     }
-    run.react(0, true);
+    run.start();
     std::string line;
-    bool init = false;
-    for (long number = 1; number <= o.max_reactions && tq5::getline_after_logs(stimuli, line); ++number) {
-        if (!run.apply(line, source, number, init))
+    for (long number = 1; run.may_react() && tq5::getline_after_logs(stimuli, line); ++number) {
+        if (!run.read(line, source, number)) {
+            run.stop();
             return 2;
-        run.react(number, init);
+        }
+        if (!run.play())
+            break;
     }
     run.finish();
     return 0;

@@ -19,11 +19,12 @@ std::string vcd_name(std::string name)
 
 }
 
-vcd_writer::vcd_writer(const std::string& path, const std::string& module, const std::vector<std::string>& names)
+vcd_writer::vcd_writer(const std::string& path, const std::string& module, const std::vector<std::string>& names,
+                       vcd_clock clock)
     : path_(path), out_(path)
 {
-    out_ << "$version tq5-run " << tq5_version << " $end\n$timescale 1 s $end\n$scope module " << vcd_name(module)
-         << " $end\n";
+    out_ << "$version tq5-run " << tq5_version << " $end\n$timescale " << (clock == vcd_clock::reactions ? "1 s" : "1 ms")
+         << " $end\n$scope module " << vcd_name(module) << " $end\n";
     for (const std::string& name : names)
         declare(name);
     out_ << "$upscope $end\n$enddefinitions $end\n";
@@ -31,7 +32,7 @@ vcd_writer::vcd_writer(const std::string& path, const std::string& module, const
     buffer_.resize(64 + 8 * lines_.size());
 }
 
-void vcd_writer::reaction(long time, const std::vector<int>& values)
+void vcd_writer::reaction(long long time, const std::vector<int>& values)
 {
     constexpr std::string_view opening = "$dumpvars\n", closing = "$end\n";
     char* const start = buffer_.data();
@@ -65,7 +66,7 @@ void vcd_writer::reaction(long time, const std::vector<int>& values)
     out_.write(start, out - start);
 }
 
-void vcd_writer::finish(long time)
+void vcd_writer::finish(long long time)
 {
     out_ << "#" << time << "\n" << std::flush;
 }

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The batch runner on the bundled examples: exact traces, errors with file
-# and line, the bare-automaton mode, and the VCD read back by a small reader.
-#   tq5_run_test.sh TQ5_RUN EXAMPLES
+# and line, the bare-automaton mode, the VCD read back by a small reader, and
+# the clock on a small timed chart compiled here.
+#   tq5_run_test.sh TQ5_RUN EXAMPLES TQ5_COMPILE
 set -u
 run=$1
 examples=$2
+compile=$3
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -81,6 +83,12 @@ expect_trace literal $'=init\n!init\n=init\ninit\n' "0${tab}0${tab}
 expect_trace limited $'a\na\na\n' "0${tab}0${tab}
 1${tab}1${tab}lamp" toggle --max-reactions 1
 
+# Without timers a delay only moves the clock: the trace keeps its format.
+expect_trace untimed-delay $'a +5s\n+1s +2h # two delays\n+0s a\n' "0${tab}0${tab}
+1${tab}1${tab}lamp
+2${tab}1${tab}lamp
+3${tab}0${tab}" toggle
+
 # Errors name the file and the line, and end the run.
 expect_error() {  # NAME STATUS MESSAGE ARGS... (stimuli on stdin from $stdin)
     local name=$1 status=$2 message=$3
@@ -106,6 +114,28 @@ stdin=''; expect_error dump-is-stimuli 2 "tq5-run: the dump same.stim is the sti
 "$run" toggle --quiet --vcd same.stim <kept.stim >/dev/null 2>&1
 [ $? = 2 ] && [ "$(cat kept.stim)" = a ] || fail "dump-is-stdin: the stimuli were not kept"
 stdin=$'a\n'; expect_error full-disk 1 "tq5-run: cannot write /dev/full" toggle --vcd /dev/full
+
+# A malformed delay is refused like any malformed word, before its line acts:
+# the trace stops at the previous line's reaction.
+while IFS='|' read -r name words message; do
+    stdin=$'a +2s\n'"$words"$'\n'
+    expect_error "$name" 2 "stdin:2: $message" toggle
+    [ "$(cut -f1 "$name.out" | tr '\n' ' ')" = "0 1 " ] || fail "$name: reacted ($(cat "$name.out"))"
+done <<'EOF'
+no-unit|a +5|duration "5" has no unit (ms, s, min or h)
+bare-plus|a +|+ without a duration (write it without a blank: +5s)
+part-ms|a +1.5ms|duration "1.5ms" is not a whole number of milliseconds
+decimals|a +1.2345s|duration "1.2345s" has more than three decimals
+unit|a +5sec|duration "5sec" has an unknown unit "sec" (ms, s, min or h)
+too-long|a +1001h|duration "1001h" is over 1,000 hours
+no-digit|a +x|duration "x" does not start with a digit
+blank|a + 5s|+ without a duration (write it without a blank: +5s)
+no-plus|a 5s|unknown input 5s (a delay is written +5s)
+EOF
+# Delays add up over words and lines; the clock stops short of 10^11 s.
+stdin="$(printf '+1000h %.0s' $(seq 27777))"$'\n+1000h\n'
+expect_error date-bound 2 "stdin:2: the clock would reach 100000000000 s" toggle
+[ "$(wc -l <date-bound.out)" = 2 ] || fail "date-bound: $(wc -l <date-bound.out) reactions"
 
 stdin=''; expect_error device 1 "file /dev/zero is neither a regular file nor a pipe !" --blif /dev/zero
 
@@ -189,5 +219,61 @@ expect_trace blink-stable $'run\n!run\n' "0${tab}0${tab}${tab}1
 expect_trace guarded-stable $'a b\nb\n' "0${tab}0${tab}${tab}1
 1${tab}0${tab}${tab}assertion violated
 2${tab}2${tab}right${tab}2" guarded --stable
+
+# A timed chart: 1s/X0 lights ready, step 1 leaves by itself after 2 s, step
+# 2 beeps while go is given. The trace gains the date in seconds.
+cat >timed.gt <<'EOF'
+Name: timed
+Input: "go" : event "stop" : event EndInput:
+Output: "ready" : bool "beep" : bool EndOutput:
+Step:
+IS: 0 1 1 Action: 0 "N" : "1s/X0" EndAction:
+NS: 1 1 3
+NS: 2 1 5 Action: 1 "N" : "go" EndAction:
+EndStep:
+Transition:
+0 1 2 FR: (0) TO: (1) : "go",
+1 1 4 FR: (1) TO: (2) : "2s/X1",
+2 1 6 FR: (2) TO: (0) : "stop"
+EndTransition:
+Link: EndLinkTable:
+Assertion: EndAssertion:
+EOF
+"$compile" timed >timed.compile 2>&1 || fail "timed: does not compile ($(tail -n 3 timed.compile))"
+timed_stimuli=$'go      # 1: 0 -> 1 at 0: step 0 was active 0 ms, 1s/X0 never holds
+go +3s  # 2: 2s/X1 at 2.000, a reaction of its own that does not see go; 3: go at 3.000, beep
+stop    # 4: 2 -> 0, still at 3.000
++1s     # 5: 1s/X0 changes at 4.000, the end of the line: its own reaction lights ready
++500ms init  # 6: the initialisation restarts the runs: ready is off again
++2s     # 7: 1s/X0 after the initialisation, at 5.500; 8: the line at 6.500
+'
+timed_trace="0${tab}0.000${tab}0${tab}
+1${tab}0.000${tab}1${tab}
+2${tab}2.000${tab}2${tab}
+3${tab}3.000${tab}2${tab}beep
+4${tab}3.000${tab}0${tab}
+5${tab}4.000${tab}0${tab}ready
+6${tab}4.500${tab}0${tab}
+7${tab}5.500${tab}0${tab}ready
+8${tab}6.500${tab}0${tab}ready"
+expect_trace timed "$timed_stimuli" "$timed_trace" timed --vcd timed.vcd
+# Timer reactions count toward --max-reactions, and stop a line before its own reaction.
+expect_trace timed-limited "$timed_stimuli" "$(head -n 3 <<<"$timed_trace")" timed --max-reactions 2
+# Errors name the stimuli line, not the reaction.
+stdin="$timed_stimuli"$'zz\n'; expect_error timed-error 2 "stdin:7: unknown input zz" timed
+# The dump counts milliseconds; reactions at one date are one time with the
+# last one's values (reaction 1 at 0, reaction 4 at 3000).
+grep -qxF '$timescale 1 ms $end' timed.vcd || fail "timed vcd: timescale $(grep timescale timed.vcd)"
+python3 "$here/vcd_values.py" timed.vcd >timed.values || fail "timed vcd: the reader refuses the file"
+expected_values="#0 go=1 stop=0 beep=0 ready=0 step_0=0 step_1=1 step_2=0
+#2000 go=0 stop=0 beep=0 ready=0 step_0=0 step_1=0 step_2=1
+#3000 go=0 stop=1 beep=0 ready=0 step_0=1 step_1=0 step_2=0
+#4000 go=0 stop=0 beep=0 ready=1 step_0=1 step_1=0 step_2=0
+#4500 go=0 stop=0 beep=0 ready=0 step_0=1 step_1=0 step_2=0
+#5500 go=0 stop=0 beep=0 ready=1 step_0=1 step_1=0 step_2=0
+#6500 go=0 stop=0 beep=0 ready=1 step_0=1 step_1=0 step_2=0
+#6501 go=0 stop=0 beep=0 ready=1 step_0=1 step_1=0 step_2=0"
+[ "$(cat timed.values)" = "$expected_values" ] || { fail "timed vcd: values"; diff <(echo "$expected_values") timed.values; }
+grep -qxF '$timescale 1 s $end' p.vcd || fail "untimed vcd: timescale $(grep timescale p.vcd)"
 
 exit $((failures > 0))
