@@ -492,8 +492,10 @@ void OFD_tq5::show_time(loop_state& s)
     for (std::size_t t = 0; t < grafcet->table_transitions.size(); ++t)
         grafcet->receptivity_time_left(static_cast<int>(t), shown(sim.receptivity_time_left(t)));
     for (std::size_t step = 0; step < grafcet->table_etapes.size(); ++step)
-        for (std::size_t a = 0; a < grafcet->table_etapes[step].actions.size(); ++a)
-            grafcet->action_time_left(static_cast<int>(step), static_cast<int>(a), shown(sim.action_time_left(step, a)));
+        for (std::size_t a = 0; a < grafcet->table_etapes[step].actions.size(); ++a) {
+            const std::string text = shown(sim.action_time_left(step, a));
+            grafcet->action_time_left(static_cast<int>(step), static_cast<int>(a), text);
+        }
 }
 
 std::string OFD_tq5::unstable_message(const settled& outcome) const
@@ -664,7 +666,8 @@ int OFD_tq5::key()
 // One step slower or faster, as a press on that speed's button.
 void OFD_tq5::change_speed(int by)
 {
-    const auto on = std::find_if(speed_buttons.begin(), speed_buttons.end(), [](Fl_Button* b) { return b->value() != 0; });
+    const auto on =
+        std::find_if(speed_buttons.begin(), speed_buttons.end(), [](const Fl_Button* b) { return b->value() != 0; });
     const long k = std::clamp((on - speed_buttons.begin()) + by, 0L, static_cast<long>(speed_buttons.size()) - 1);
     Fl_Button* chosen = speed_buttons[static_cast<std::size_t>(k)];
     if (chosen->value() != 0)

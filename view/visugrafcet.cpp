@@ -63,7 +63,9 @@ const std::string& visugrafcet::action_time_left(int step, int action) const
     if (step < 0 || step >= static_cast<int>(action_left_.size()))
         return no_time_left;
     const std::vector<std::string>& texts = action_left_[static_cast<std::size_t>(step)];
-    return action < 0 || action >= static_cast<int>(texts.size()) ? no_time_left : texts[static_cast<std::size_t>(action)];
+    if (action < 0 || action >= static_cast<int>(texts.size()))
+        return no_time_left;
+    return texts[static_cast<std::size_t>(action)];
 }
 
 std::string time_left_text(long long ms)

@@ -2,13 +2,15 @@
 # The window on a chart with timers: the date in the strip above the chart,
 # the next timer date (n), INIT at the current date, a run that follows the
 # wall clock (r; ] and [ for the speed), a tick that reacts at once while running,
-# and the time left beside a counting timer. An untimed chart's strip stays
-# empty. Screenshots stay in ${TQ5_SHOTS:-the scratch folder}.
-#   window_time_test.sh TQ5 TQ5_COMPILE EXAMPLES
+# the time left beside a counting timer, and timer reactions reaching the
+# shared-memory block. An untimed chart's strip stays empty. Screenshots
+# stay in ${TQ5_SHOTS:-the scratch folder}.
+#   window_time_test.sh TQ5 TQ5_COMPILE EXAMPLES IOSHARE_SERVER
 set -u
 tq5=$1
 compile=$2
 examples=$3
+server=$4
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../harness/xvfb.sh"
 x_scratch
@@ -68,7 +70,11 @@ blue_in() {
 expect_time_left() {  # expect_time_left SHOT REGION yes|no WHAT
     local n
     n=$(blue_in "$1" "$2")
-    if [ "$3" = yes ]; then [ "$n" -gt 5 ] || fail "$1: no time left $4"; else [ "$n" = 0 ] || fail "$1: a time left $4"; fi
+    if [ "$3" = yes ]; then
+        [ "$n" -gt 5 ] || fail "$1: no time left $4"
+    else
+        [ "$n" = 0 ] || fail "$1: a time left $4"
+    fi
 }
 # Dark pixels in a region: the date's text is written there.
 dark_in() {
@@ -128,7 +134,8 @@ if start timed timed; then
     shot time-run-a
     sleep 0.5
     shot time-run-b
-    [ "$(region time-run-a "$DATE")" != "$(region time-run-b "$DATE")" ] || fail "time-run: the date stands still while running"
+    [ "$(region time-run-a "$DATE")" != "$(region time-run-b "$DATE")" ] ||
+        fail "time-run: the date stands still while running"
     [ "$(region time-run-a "$(beside_receptivity 4)")" != "$(region time-run-b "$(beside_receptivity 4)")" ] ||
         fail "time-run: the time left beside 2s/X0 stands still while running"
     wait_pixel time-run-1 "$(step_at 3 6)" $red "step 1, reached by the run" 8
@@ -147,9 +154,40 @@ if start timed timed; then
     shot time-paused-a
     sleep 0.5
     shot time-paused-b
-    [ "$(region time-paused-a "$DATE")" = "$(region time-paused-b "$DATE")" ] || fail "time-paused: the date moves while paused"
+    [ "$(region time-paused-a "$DATE")" = "$(region time-paused-b "$DATE")" ] ||
+        fail "time-paused: the date moves while paused"
     expect_pixel time-paused-b "$(step_at 3 2)" $red "step 0 while paused"
     quit timed
+fi
+
+# With the shared block attached, each timer reaction emits like any other
+# (the block's clock rises once per reaction, an initialisation aside),
+# after n and while running alike.
+expect_outputs() {  # expect_outputs WHAT LINE...
+    local what=$1 line got
+    shift
+    for line in "$@"; do
+        got=
+        read -r -t 5 got <&"${SERVER[0]}"
+        [ "$got" = "$line" ] || fail "shared block, $what: the server saw '$got', expected '$line'"
+    done
+}
+if [ -e /dev/shm/Global_IOshare ]; then
+    fail "shared block: /dev/shm/Global_IOshare exists already (another server?)"
+else
+    coproc SERVER { "$server" a lamp; }
+    read -r -t 5 ready <&"${SERVER[0]}"
+    [ "${ready:-}" = "ready /Global_IOshare" ] || fail "shared block: server says '${ready:-}'"
+    if start shared timed -automemlink 1; then
+        x_key "$w" n n n
+        expect_outputs "next timer dates" "outputs 1: lamp=1" "outputs 2: lamp=0" "outputs 3: lamp=0"
+        x_key "$w" i bracketright r
+        expect_outputs "running" "outputs 4: lamp=1" "outputs 5: lamp=0" "outputs 6: lamp=0"
+        wait_pixel shared-run "$(step_at 3 10)" $red "step 2, reached by the run with the block attached"
+        quit shared
+    fi
+    echo end >&"${SERVER[1]}"
+    wait "$SERVER_PID" 2>/dev/null
 fi
 
 exit $((failures > 0))

@@ -423,7 +423,8 @@ TEST(view_drawing, boxes_lie_where_the_chart_geometry_puts_them)
 // back exactly the pixels that were there before.
 TEST(view_drawing, a_time_left_stands_beside_its_timer_until_taken_away)
 {
-    const std::unique_ptr<tpen_fichier> chart = example("toggle");  // transition 0 at (3, 4); step 1 at (3, 6) drives "lamp"
+    // Transition 0 at (3, 4); step 1 at (3, 6) drives "lamp".
+    const std::unique_ptr<tpen_fichier> chart = example("toggle");
     drawn_chart d(*chart, 30);
     const picture before = d.snap();
     // Text is smoothed into the sheet's grey: count the pixels where blue dominates.
