@@ -3,6 +3,7 @@
 #include "OFL_feuille.h"
 #include "Stringpp.h"
 #include "b_automaton.h"
+#include "duration.h"
 #include "formspp.h"
 #include "g_time.h"
 #include "line_log.h"
@@ -68,7 +69,25 @@ struct OFD_tq5::loop_state {
     int countdown = 5;
     Fl_Widget* widget = nullptr;
     std::chrono::steady_clock::time_point taken;  // when `widget` came off the read queue
+    // Timed automata only. The next timer date is asked once per reaction:
+    // between reactions the clock only moves up to it, which leaves it valid.
+    std::optional<long long> next_timer;
+    bool time_changed = true;  // the date or a time left may read otherwise
+    std::chrono::steady_clock::time_point time_shown;
 };
+
+void OFD_tq5::run_clock::start(long long date)
+{
+    running = true;
+    from_date = date;
+    from_wall = std::chrono::steady_clock::now();
+}
+
+long long OFD_tq5::run_clock::date() const
+{
+    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - from_wall);
+    return from_date + us.count() * tenths / 10000;
+}
 
 // With TQ5_REACTION_TIMES set, each reaction writes how long it took from
 // its button leaving the read queue until the steps are repainted on the
@@ -99,6 +118,7 @@ OFD_tq5::OFD_tq5(int argc, char** argv, visugrafcet* grafcet_, simulation& sim_,
     output_link = std::make_unique<OFD_output_link_tq5>(output_names, shared_memory.get());
     wire_outputs(output_names);
     check_state_variables();
+    timed = sim.timed();
     for (const std::string& refusal : sim.conditions().refusals())
         std::cerr << "WARNING:\n  " << refusal << '\n';
     build_window(version);
@@ -164,10 +184,29 @@ void OFD_tq5::build_window(const char* version)
     go_button = button(810, 640, 120, 20, "GO");
     init_button = button(680, 640, 120, 20, "INIT");
     stable_button = button(680, 661, 250, 18, "GO until stable");
+    if (timed)
+        build_time_strip();
     fl_end_form();
     OFL_feuille* drawing = static_cast<OFL_feuille*>(grafcet->fl_add_visugrafcet(form, 0, 60, 650, 600, 0));
     drawing->wheel = [this] { return wheel() != 0; };
     sheet = drawing;
+}
+
+// An untimed automaton's window has none of this: it stays as it always was.
+void OFD_tq5::build_time_strip()
+{
+    date_label = "t = " + tq5::seconds_text(sim.now()) + " s";
+    date_text = fl_add_text(FL_FLAT_BOX, 10, 41, 150, 18, date_label.c_str());
+    date_text->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+    times(date_text, 14);
+    run_button = button(170, 41, 60, 18, "Run");
+    next_timer_button = button(240, 41, 80, 18, "Next timer");
+    const char* speeds[] = {"\u00d70.1", "\u00d71", "\u00d710"};
+    for (std::size_t k = 0; k < speed_buttons.size(); ++k) {
+        speed_buttons[k] = fl_add_button(FL_RADIO_BUTTON, 340 + 40 * static_cast<int>(k), 41, 40, 18, speeds[k]);
+        times(speed_buttons[k]);
+    }
+    speed_buttons[1]->value(1);
 }
 
 // A chart input the automaton lacks gets no position: it is reported once
@@ -225,18 +264,24 @@ void OFD_tq5::activation()
     show_at_once();
     s.widget = Fl::readqueue();
     for (;;) {
+        // Only the user changes the lists between the end of a turn and here.
+        const bool user_ticked = clock.running && ticked_inputs() != shown_ticks;
         const bool requested = poll(s);
+        if (timed && s.init == 0)
+            react_at_passed_timers(s);
         mirror_connected_inputs();
         if (s.widget == init_button)
             s.init = 1;
-        if (s.widget == init_button || s.widget == go_button || s.widget == stable_button || s.init == 1 ||
-            requested)
-            react(s, s.widget == stable_button);
+        const bool pressed = s.widget == init_button || s.widget == go_button || s.widget == stable_button;
+        if (pressed || s.init == 1 || requested || user_ticked)
+            react(s, s.widget == stable_button || (user_ticked && !pressed && !requested));
         serve(s);
         if (ticked_inputs() != shown_ticks) {
             form->make_current();
             paint_transitions();
         }
+        if (timed)
+            show_time(s);
         tq5::flush_logs();
         tq5::usleep(1000);
         Fl::check();
@@ -316,23 +361,8 @@ void OFD_tq5::react(loop_state& s, bool until_stable)
         if (inputs[k].event)
             input_link->reset_input(input_signal[k]);
     const settled& outcome = sim.go(s.init == 1, until_stable ? sim.stable_limit() : 1);
-    if (outcome.outcome == reaction::failed) {
-        warn("INTERNAL ERROR: Impossible evaluation!");
-        std::exit(1);
-    }
-    if (outcome.outcome == reaction::refused)
-        fl_show_Salert("ERROR: Global inputs' assertion:\n\n" + grafcet->assertion_globale() +
-                       "\n\nIS NOT VERIFIED!\n --> no predictable behavior and possibly serious damage !");
-    else if (until_stable && !outcome.stable)
-        warn(unstable_message(outcome));
-    export_actions();
-    if (s.init == 1)
-        output_link->emit_initial();
-    else
-        output_link->emit();
-    highlight_activation_step();
-    if (outcome.outcome == reaction::evaluated)
-        paint_actions();
+    report(outcome, until_stable);
+    show_reaction(s, outcome, s.init == 1);
     ticked_inputs();
     paint_transitions();
     Fl::check();
@@ -346,6 +376,126 @@ void OFD_tq5::react(loop_state& s, bool until_stable)
         std::cerr << "reaction time: " << spent.count() << " ms\n";
     }
     s.init = 0;
+}
+
+// A timer date's reaction has no event and the levels the last reaction
+// was shown with; the ticks waiting in the lists stay for the user's next one.
+void OFD_tq5::react_at_timer(loop_state& s, long long date)
+{
+    sim.advance(date);
+    const std::vector<chart_input>& inputs = sim.join().inputs;
+    for (std::size_t k = 0; k < inputs.size(); ++k)
+        sim.set_input(k, inputs[k].event || k >= shown_ticks.size() ? 0 : shown_ticks[k]);
+    const settled& outcome = sim.go(false, sim.stable_limit());
+    report(outcome, true);
+    show_reaction(s, outcome, false);
+    ticked_inputs();
+    paint_transitions();
+}
+
+// A run pauses before an alert: the user reads it while time stands still.
+void OFD_tq5::report(const settled& outcome, bool until_stable)
+{
+    if (outcome.outcome == reaction::failed) {
+        warn("INTERNAL ERROR: Impossible evaluation!");
+        std::exit(1);
+    }
+    if (outcome.outcome == reaction::refused) {
+        pause();
+        fl_show_Salert("ERROR: Global inputs' assertion:\n\n" + grafcet->assertion_globale() +
+                       "\n\nIS NOT VERIFIED!\n --> no predictable behavior and possibly serious damage !");
+    } else if (until_stable && !outcome.stable) {
+        pause();
+        warn(unstable_message(outcome));
+    }
+}
+
+void OFD_tq5::show_reaction(loop_state& s, const settled& outcome, bool initialisation)
+{
+    export_actions();
+    if (initialisation)
+        output_link->emit_initial();
+    else
+        output_link->emit();
+    highlight_activation_step();
+    if (outcome.outcome == reaction::evaluated)
+        paint_actions();
+    if (timed) {
+        s.next_timer = sim.next_timer_change();
+        s.time_changed = true;
+    }
+}
+
+// Every timer date the clock has passed reacts, in order and at its exact
+// date, before anything else this turn reacts at the clock's date.
+void OFD_tq5::react_at_passed_timers(loop_state& s)
+{
+    if (!clock.running)
+        return;
+    const long long date = std::max(clock.date(), sim.now());
+    while (s.next_timer && *s.next_timer <= date) {
+        react_at_timer(s, *s.next_timer);
+        if (!clock.running)
+            return;  // an alert paused the run at that date
+    }
+    sim.advance(date);
+}
+
+void OFD_tq5::pause()
+{
+    if (!clock.running)
+        return;
+    clock.running = false;
+    run_button->label("Run");
+    next_timer_button->activate();
+}
+
+void OFD_tq5::serve_time(loop_state& s)
+{
+    Fl_Widget* w = s.widget;
+    if (w == run_button) {
+        if (clock.running) {
+            pause();
+        } else {
+            clock.start(sim.now());
+            run_button->label("Pause");
+            next_timer_button->deactivate();
+        }
+    } else if (w == next_timer_button) {
+        if (!clock.running && s.next_timer)
+            react_at_timer(s, *s.next_timer);
+    } else if (const auto k = std::find(speed_buttons.begin(), speed_buttons.end(), w); k != speed_buttons.end()) {
+        constexpr int tenths[] = {1, 10, 100};
+        clock.tenths = tenths[k - speed_buttons.begin()];
+        if (clock.running)
+            clock.start(sim.now());
+    }
+}
+
+// The date and the times left are read again after each reaction and, while
+// running, ten times a second; only the texts that changed are drawn.
+void OFD_tq5::show_time(loop_state& s)
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (!s.time_changed && !(clock.running && now - s.time_shown >= std::chrono::milliseconds(100)))
+        return;
+    s.time_changed = false;
+    s.time_shown = now;
+    std::string label = "t = " + tq5::seconds_text(sim.now()) + " s";
+    if (label != date_label) {
+        date_label = std::move(label);
+        date_text->label(date_label.c_str());
+        date_text->redraw();
+    }
+    form->make_current();
+    const auto shown = [](std::optional<long long> left) { return left ? time_left_text(*left) : std::string(); };
+    for (std::size_t t = 0; t < grafcet->table_transitions.size(); ++t)
+        grafcet->receptivity_time_left(static_cast<int>(t), shown(sim.receptivity_time_left(t)));
+    for (std::size_t step = 0; step < grafcet->table_etapes.size(); ++step)
+        for (std::size_t a = 0; a < grafcet->table_etapes[step].actions.size(); ++a) {
+            const std::string text = shown(sim.action_time_left(step, a));
+            grafcet->action_time_left(static_cast<int>(step), static_cast<int>(a), text);
+        }
 }
 
 std::string OFD_tq5::unstable_message(const settled& outcome) const
@@ -383,6 +533,8 @@ void OFD_tq5::serve(loop_state& s)
         redraw_chart(s);
     } else if (w == about_button) {
         fl_show_ms();
+    } else if (timed) {
+        serve_time(s);
     }
 }
 
@@ -490,9 +642,15 @@ int OFD_tq5::key()
                          : c == 's' ? stable_button
                          : c == '+' ? zoom_in_button
                          : c == '-' ? zoom_out_button
+                         : c == 'r' ? run_button
+                         : c == 'n' ? next_timer_button
                                     : nullptr;
     if (pressed != nullptr) {
         pressed->do_callback();
+        return 1;
+    }
+    if (timed && (c == '[' || c == ']')) {
+        change_speed(c == '[' ? -1 : 1);
         return 1;
     }
     const double page = sheet->h() - grafcet->scale();
@@ -503,6 +661,19 @@ int OFD_tq5::key()
     case FL_End: scroll(vslider, vslider->maximum()); return 1;
     default: return 0;
     }
+}
+
+// One step slower or faster, as a press on that speed's button.
+void OFD_tq5::change_speed(int by)
+{
+    const auto on =
+        std::find_if(speed_buttons.begin(), speed_buttons.end(), [](const Fl_Button* b) { return b->value() != 0; });
+    const long k = std::clamp((on - speed_buttons.begin()) + by, 0L, static_cast<long>(speed_buttons.size()) - 1);
+    Fl_Button* chosen = speed_buttons[static_cast<std::size_t>(k)];
+    if (chosen->value() != 0)
+        return;
+    chosen->setonly();
+    chosen->do_callback();
 }
 
 void OFD_tq5::scroll(Fl_Slider* slider, double to)

@@ -7,7 +7,10 @@
 #include "simulation.h"
 #include "visugrafcet.h"
 
+#include <array>
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +49,12 @@ public:
     Fl_Button* init_button = nullptr;
     Fl_Button* stable_button = nullptr;  // "GO until stable"
     Fl_Widget* sheet = nullptr;          // the chart's drawing widget
+    // Only for a timed automaton, in the strip above the chart: the date,
+    // Run/Pause, the next timer date and the speed (x0.1, x1, x10).
+    Fl_Widget* date_text = nullptr;
+    Fl_Button* run_button = nullptr;
+    Fl_Button* next_timer_button = nullptr;
+    std::array<Fl_Button*, 3> speed_buttons{};
     std::unique_ptr<OFD_output_link_tq5> output_link;
     std::unique_ptr<OFD_input_link_tq5> input_link;
     visugrafcet* grafcet;
@@ -60,8 +69,20 @@ public:
     std::vector<int> shown_ticks;    // the input marks the transitions were coloured for
 
 private:
+    // The date while running follows the wall clock times the speed, from
+    // where it stood when the run started or the speed last changed.
+    struct run_clock {
+        bool running = false;
+        int tenths = 10;  // the speed in tenths: 1, 10 or 100
+        long long from_date = 0;
+        std::chrono::steady_clock::time_point from_wall;
+        void start(long long date);
+        long long date() const;
+    };
+
     struct loop_state;
     void build_window(const char* version);
+    void build_time_strip();
     void check_state_variables();
     void fill_input_lists(std::list<std::string>& input_names);
     void show_at_once();
@@ -69,6 +90,13 @@ private:
     void mirror_connected_inputs();
     const std::vector<int>& ticked_inputs();
     void react(loop_state& s, bool until_stable);
+    void react_at_timer(loop_state& s, long long date);
+    void report(const settled& outcome, bool until_stable);
+    void show_reaction(loop_state& s, const settled& outcome, bool initialisation);
+    void react_at_passed_timers(loop_state& s);
+    void serve_time(loop_state& s);
+    void pause();
+    void show_time(loop_state& s);
     std::string unstable_message(const settled& outcome) const;
     void wire_outputs(const std::list<std::string>& output_names);
     void serve(loop_state& s);
@@ -81,4 +109,9 @@ private:
     int wheel();
     int key();
     void scroll(Fl_Slider* slider, double to);
+    void change_speed(int by);
+
+    bool timed = false;
+    run_clock clock;
+    std::string date_label;
 };

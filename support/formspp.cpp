@@ -30,7 +30,11 @@ void fl_show_ms()
                       "  g  GO        i  INIT        s  GO until stable\n"
                       "  +  -  zoom\n"
                       "  Page Up, Page Down, Home, End, molette : defilement\n"
-                      "  (molette avec Maj : defilement horizontal)\n\n"
+                      "  (molette avec Maj : defilement horizontal)\n"
+                      "Graphe temporise (il demarre a l'arret) :\n"
+                      "  r  Run/Pause : la date suit l'horloge\n"
+                      "  n  a l'arret, date suivante d'une temporisation\n"
+                      "  [  ]  vitesse x0.1, x1, x10\n\n"
                       "L'equipe tq5");
 }
 

@@ -72,3 +72,11 @@ void OFL_vision_sheet::ofl_drw_String(unsigned align, int x, int y, int w, int h
 {
     ofl_drw_text(align, x, y, w, h, colour_, size, font, text.c_str());
 }
+
+OFL_vision_sheet::extent OFL_vision_sheet::ofl_measure(int font, int size, const std::string& text) const
+{
+    fl_font(static_cast<Fl_Font>(font), static_cast<Fl_Fontsize>(size));
+    int w = 0, h = 0;
+    fl_measure(text.c_str(), w, h, 1);
+    return {w, h};
+}

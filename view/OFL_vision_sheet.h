@@ -24,5 +24,11 @@ public:
     void ofl_drw_String(unsigned align, int x, int y, int w, int h, unsigned colour_, int font, int size,
                         const std::string& text) const;
 
+    // The width and height the text takes when drawn at that font and size.
+    struct extent {
+        int w, h;
+    };
+    extent ofl_measure(int font, int size, const std::string& text) const;
+
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // right and bottom exclusive
 };

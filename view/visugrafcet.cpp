@@ -7,10 +7,12 @@
 
 visugrafcet::visugrafcet(const tpen_fichier& chart)
     : tpen_fichier(chart), step_colours_(static_cast<std::size_t>(chart.nbr_etapes()), 255),
-      transition_colours_(chart.table_transitions.size(), 56)
+      transition_colours_(chart.table_transitions.size(), 56), transition_left_(chart.table_transitions.size())
 {
-    for (const tpen_etape& e : table_etapes)
+    for (const tpen_etape& e : table_etapes) {
         action_colours_.emplace_back(e.actions.size(), 255);
+        action_left_.emplace_back(e.actions.size());
+    }
 }
 
 // The widget belongs to its window and may outlive the view: it must stop
@@ -41,6 +43,35 @@ unsigned visugrafcet::transition_colour(int transition) const
     if (transition < 0 || transition >= static_cast<int>(transition_colours_.size()))
         return 56;
     return transition_colours_[static_cast<std::size_t>(transition)];
+}
+
+namespace {
+
+const std::string no_time_left;
+
+}
+
+const std::string& visugrafcet::receptivity_time_left(int transition) const
+{
+    if (transition < 0 || transition >= static_cast<int>(transition_left_.size()))
+        return no_time_left;
+    return transition_left_[static_cast<std::size_t>(transition)];
+}
+
+const std::string& visugrafcet::action_time_left(int step, int action) const
+{
+    if (step < 0 || step >= static_cast<int>(action_left_.size()))
+        return no_time_left;
+    const std::vector<std::string>& texts = action_left_[static_cast<std::size_t>(step)];
+    if (action < 0 || action >= static_cast<int>(texts.size()))
+        return no_time_left;
+    return texts[static_cast<std::size_t>(action)];
+}
+
+std::string time_left_text(long long ms)
+{
+    const long long tenths = (std::max(ms, 0LL) + 99) / 100;
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " s";
 }
 
 // Follows the drawing's arithmetic: right and bottom edges of what each

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class Fl_Widget;
@@ -36,6 +37,14 @@ public:
     // transition's bar (black before): colours survive redraws.
     unsigned action_colour(int step, int action) const;
     unsigned transition_colour(int transition) const;
+
+    // The time a counting timer has left, written beside a receptivity or
+    // right of an action's output box ("" when none counts). Like colours,
+    // texts survive full redraws; a change redraws only that text.
+    void receptivity_time_left(int transition, std::string_view text);
+    void action_time_left(int step, int action, std::string_view text);
+    const std::string& receptivity_time_left(int transition) const;
+    const std::string& action_time_left(int step, int action) const;
 
     // Width and height in pixels of everything drawn (steps, actions,
     // transitions with their texts, links) at `scale`, from the sheet's
@@ -70,6 +79,10 @@ private:
     void box(int kind, long long x, long long y, long long w, long long h, unsigned colour) const;
     void draw_actions(int step, int only);
     void text(unsigned align, long long x, long long y, long long w, long long h, int size, const std::string& s) const;
+    struct left_place;
+    left_place receptivity_left_place(int transition) const;
+    left_place action_left_place(int step, int action) const;
+    void draw_time_left(const left_place& at, const std::string& erase, const std::string& text) const;
 
     int background_ = 49;
     int scale_ = 30;
@@ -80,9 +93,15 @@ private:
     std::vector<unsigned> step_colours_;
     std::vector<std::vector<unsigned>> action_colours_;  // by step, then action
     std::vector<unsigned> transition_colours_;
+    std::vector<std::string> transition_left_;
+    std::vector<std::vector<std::string>> action_left_;  // by step, then action
     bool culling_ = true;
     void (*release_widget_)(OFL_feuille*) = nullptr;  // set with the widget, by the toolkit side
 };
+
+// A time left as the chart shows it, in tenths of a second rounded up, so
+// that a timer still counting never reads 0: 3150 ms is "3.2 s".
+std::string time_left_text(long long ms);
 
 // Reads `<base>.gt` (writing `<base>.gt.log`) and returns its view, or null
 // with the reason on standard error.

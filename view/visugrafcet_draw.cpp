@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 using pix = long long;
 
@@ -68,6 +69,13 @@ struct visugrafcet::frame {
     pix cy(int y) const { return wy + y * s - vy; }
     pix lx(pix X) const { return wx + link_pixels(X, s) - hx; }
     pix ly(pix Y) const { return wy + link_pixels(Y, s) - vy; }
+};
+
+// Where a time left is written: a text box one row high from its left edge;
+// size 0 when nothing is written there (no text at this scale, or culled).
+struct visugrafcet::left_place {
+    pix x, y, h;
+    int size;
 };
 
 // Drawing needs the widget and a window on the screen; before that, and
@@ -273,6 +281,80 @@ void visugrafcet::draw_actions(int step, int only)
         text(centred, q.x, q.y, q.w, q.h, size, a.convert_qualificatif());
         box(2, o.x, o.y, o.w, o.h, fill);
         text(centred, o.x, o.y, o.w, o.h, size, name);
+        const std::string& left = action_left_[static_cast<std::size_t>(step)][k];
+        if (!left.empty())
+            draw_time_left({o.x + o.w + s / 4, o.y, o.h, size}, {}, left);
+    }
+}
+
+void visugrafcet::receptivity_time_left(int transition, std::string_view text)
+{
+    if (transition < 0 || transition >= static_cast<int>(transition_left_.size()))
+        return;
+    std::string& shown = transition_left_[static_cast<std::size_t>(transition)];
+    if (shown == text)
+        return;
+    const std::string erase = std::exchange(shown, std::string(text));
+    if (drawable())
+        draw_time_left(receptivity_left_place(transition), erase, shown);
+}
+
+void visugrafcet::action_time_left(int step, int action, std::string_view text)
+{
+    if (step < 0 || step >= nbr_etapes() || action < 0 ||
+        action >= static_cast<int>(action_left_[static_cast<std::size_t>(step)].size()))
+        return;
+    std::string& shown = action_left_[static_cast<std::size_t>(step)][static_cast<std::size_t>(action)];
+    if (shown == text)
+        return;
+    const std::string erase = std::exchange(shown, std::string(text));
+    if (drawable())
+        draw_time_left(action_left_place(step, action), erase, shown);
+}
+
+// Just right of the receptivity's text, which may run past its box.
+visugrafcet::left_place visugrafcet::receptivity_left_place(int transition) const
+{
+    const tpen_transition& tr = table_transitions[static_cast<std::size_t>(transition)];
+    const frame f = current_frame();
+    const pix s = f.s, cx = f.cx(tr.x), cy = f.cy(tr.y);
+    const int size = rows_visible(cy - s / 2, cy + s / 2) ? chart_text_size(static_cast<int>(s)) : 0;
+    const rect r = receptivity_box(s);
+    const pix written = size == 0 ? 0 : sheet_.ofl_measure(times, size, tr.receptivite).w;
+    return {cx + r.x + written + s / 4, cy + r.y, r.h, size};
+}
+
+// A quarter of a cell right of the action's output box, on its row.
+visugrafcet::left_place visugrafcet::action_left_place(int step, int action) const
+{
+    const tpen_etape& e = table_etapes[static_cast<std::size_t>(step)];
+    const frame f = current_frame();
+    const pix s = f.s, cx = f.cx(e.x), cy = f.cy(e.y);
+    action_rows rows_of;
+    int row = 0;
+    for (int k = 0; k <= action; ++k)
+        row = rows_of.next(e.actions[static_cast<std::size_t>(k)]);
+    const tpen_action& a = e.actions[static_cast<std::size_t>(action)];
+    const rect o = action_at(s, row, nom_output(a.ident_output).size()).output;
+    const pix top = cy + o.y;
+    const int size = rows_visible(top, top + o.h) ? chart_text_size(static_cast<int>(s)) : 0;
+    return {cx + o.x + o.w + s / 4, top, o.h, size};
+}
+
+// The text it replaces is covered with the sheet's colour first, over just
+// the pixels that text took, so that nothing around it is touched.
+void visugrafcet::draw_time_left(const left_place& at, const std::string& erase, const std::string& text) const
+{
+    if (at.size == 0 || !(within(at.x) && within(at.y) && within(at.x + 4 * at.h) && within(at.y + at.h)))
+        return;
+    if (!erase.empty()) {
+        const OFL_vision_sheet::extent e = sheet_.ofl_measure(times, at.size, erase);
+        box(1, at.x - 1, at.y + (at.h - e.h) / 2 - 1, e.w + 2, e.h + 2, static_cast<unsigned>(background_));
+    }
+    if (!text.empty()) {
+        const OFL_vision_sheet::extent e = sheet_.ofl_measure(times, at.size, text);
+        sheet_.ofl_drw_String(left_aligned, static_cast<int>(at.x), static_cast<int>(at.y), e.w + 1,
+                              static_cast<int>(at.h), blue, times, at.size, text);
     }
 }
 
@@ -294,6 +376,9 @@ void visugrafcet::trans_xforms_draw(int transition, unsigned colour)
     const rect r = receptivity_box(s), n = number_box(s);
     text(left_aligned, cx + r.x, cy + r.y, r.w, r.h, size, tr.receptivite);
     text(right_aligned, cx + n.x, cy + n.y, n.w, n.h, size, std::string("(").append(std::to_string(tr.numero)).append(")"));
+    const std::string& left = transition_left_[static_cast<std::size_t>(transition)];
+    if (!left.empty())
+        draw_time_left(receptivity_left_place(transition), {}, left);
 }
 
 void visugrafcet::lien_xforms_draw(int link, int with_lines, unsigned colour)

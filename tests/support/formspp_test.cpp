@@ -89,7 +89,8 @@ TEST(formspp, about_box_credits_the_program)
                             [](const std::string& l) { return l.find("tq5") != std::string::npos; }));
     EXPECT_TRUE(std::any_of(about.begin(), about.end(), [](const std::string& l) {
         return l.find("g  GO") != std::string::npos && l.find("s  GO until stable") != std::string::npos &&
-               l.find("Page Up") != std::string::npos;
+               l.find("Page Up") != std::string::npos && l.find("r  Run/Pause") != std::string::npos &&
+               l.find("n  ") != std::string::npos && l.find("[  ]  vitesse x0.1, x1, x10") != std::string::npos;
     })) << "the keys";
 }
 

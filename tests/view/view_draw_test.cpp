@@ -417,3 +417,46 @@ TEST(view_drawing, boxes_lie_where_the_chart_geometry_puts_them)
         expect_box(p, bar, colour(black), {bar.x + bar.w, bar.y});
     }
 }
+
+// A time left is blue, beside the receptivity's text or right of the
+// action's output box; it survives a full redraw, and taking it away gives
+// back exactly the pixels that were there before.
+TEST(view_drawing, a_time_left_stands_beside_its_timer_until_taken_away)
+{
+    // Transition 0 at (3, 4); step 1 at (3, 6) drives "lamp".
+    const std::unique_ptr<tpen_fichier> chart = example("toggle");
+    drawn_chart d(*chart, 30);
+    const picture before = d.snap();
+    // Text is smoothed into the sheet's grey: count the pixels where blue dominates.
+    const auto blue_pixels = [](const picture& p, int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const rgb c = p.at(x, y);
+                n += c[2] - std::max(c[0], c[1]) > 60;
+            }
+        return n;
+    };
+    const int beside_a = sheet_x + 90 + 22, row_a = sheet_y + 120;      // right of the receptivity box's left edge
+    const int beside_lamp = sheet_x + 90 + 45 + 90, row_lamp = sheet_y + 180;  // right of the output box
+    d.window().make_current();
+    d.view().receptivity_time_left(0, "3.2 s");
+    d.view().action_time_left(1, 0, "12.5 s");
+    const picture shown = d.snap();
+    EXPECT_GT(blue_pixels(shown, beside_a + 8, row_a - 10, beside_a + 120, row_a + 10), 10);
+    EXPECT_GT(blue_pixels(shown, beside_lamp + 1, row_lamp - 10, beside_lamp + 120, row_lamp + 10), 10);
+    EXPECT_EQ(blue_pixels(shown, 0, 0, win_w, win_h),
+              blue_pixels(shown, beside_a + 8, row_a - 10, beside_a + 120, row_a + 10) +
+                  blue_pixels(shown, beside_lamp + 1, row_lamp - 10, beside_lamp + 120, row_lamp + 10))
+        << "blue elsewhere";
+    EXPECT_EQ(d.view().receptivity_time_left(0), "3.2 s");
+
+    d.redraw();
+    EXPECT_TRUE(d.snap().same_as(shown)) << "a full redraw keeps the times left";
+
+    d.window().make_current();
+    d.view().receptivity_time_left(0, "10.0 s");
+    d.view().receptivity_time_left(0, "");
+    d.view().action_time_left(1, 0, "");
+    EXPECT_TRUE(d.snap().same_as(before)) << "taking the times left away leaves the chart as it was";
+}

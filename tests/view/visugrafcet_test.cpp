@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <utility>
 
 TEST(parse_visugrafcet, wraps_the_chart_in_a_fresh_view)
 {
@@ -51,4 +52,14 @@ TEST(visugrafcet, extent_reaches_the_far_edges_of_what_is_drawn)
         EXPECT_EQ(e.width, c.width) << "scale " << c.scale;
         EXPECT_EQ(e.height, c.height) << "scale " << c.scale;
     }
+}
+
+TEST(time_left_text, tenths_of_a_second_rounded_up)
+{
+    const std::pair<long long, const char*> cases[] = {
+        {1, "0.1 s"},       {100, "0.1 s"},     {101, "0.2 s"},          {3150, "3.2 s"},
+        {3200, "3.2 s"},    {59'999, "60.0 s"}, {3'600'000, "3600.0 s"},
+    };
+    for (const auto& [ms, text] : cases)
+        EXPECT_EQ(time_left_text(ms), text) << ms << " ms";
 }
