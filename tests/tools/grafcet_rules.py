@@ -357,7 +357,7 @@ class Rules:
                 left.update(t.before)
                 entered.update(t.after)
         after = (active - left) | entered
-        env.update(self.steps_env(after))
+        env.update({"X" + self.chart.steps[i].number: i in after for i in active ^ after})
         on = set()
         for i, actions in enumerate(self.conditions):
             for o, q, cond in actions:
@@ -370,7 +370,8 @@ class Player:
     """Plays stimuli lines the way tq5-run does: reaction 0 at date 0 with
     every input at 0, then per line the clock's own reactions at the timer
     changes strictly inside the line's `+D`, then the line's reaction at its
-    end. `trace` holds (reaction, date in ms, steps, outputs, refused)."""
+    end. `trace` holds (reaction, date in ms, steps, outputs, refused),
+    `line_of` the stimuli line of each reaction (0 before the first)."""
 
     def __init__(self, chart):
         self.chart = chart
@@ -381,7 +382,7 @@ class Player:
         self.active = self.rules.initial()
         self.runs = {}  # step position -> [[r, f]], f None while the run goes on
         self.now = 0
-        self.trace = []
+        self.trace, self.line_of, self.lines = [], [], 0
         self.reaction(True, set())
 
     def timer(self, key, date):
@@ -405,7 +406,7 @@ class Player:
     def reaction(self, init, events):
         chart, kinds = self.chart, self.kinds
         values = {n: (n in events) if kinds[n] == "event" else self.levels[n] for n in kinds}
-        if init:  # refused, an initialisation shows the initial steps; its outputs are unknown
+        if init:  # refused or not, it restarts the runs; refused, it shows the initial steps and no output
             self.active = self.rules.initial()
             self.runs = {i: [[self.now, None]] for i in self.active}
             self.shown = ([chart.steps[i].number for i in sorted(self.active)], [])
@@ -421,8 +422,10 @@ class Player:
             self.shown = ([chart.steps[i].number for i in sorted(after)],
                           sorted(chart.outputs[o] for o in on))  # tq5-run's order: by name
         self.trace.append((len(self.trace), self.now, self.shown[0], self.shown[1], refused))
+        self.line_of.append(self.lines)
 
     def line(self, text):
+        self.lines += 1
         words = text.split("#", 1)[0].split()
         end = self.now + sum(duration_ms(w[1:]) for w in words if w.startswith("+"))
         while True:

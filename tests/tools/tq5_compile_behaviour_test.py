@@ -63,15 +63,18 @@ def run(tq5_run, base, stimuli):
 
 
 def first_difference(label, expected, got, stimuli):
-    """Reports the first reaction where two traces part, with its stimuli line."""
+    """Reports the first reaction where two traces part, with its stimuli
+    line unless the clock's own reactions shift the lines (a date field)."""
     lines = stimuli.splitlines()
     e, g = expected.splitlines(), got.splitlines()
+    timed = re.fullmatch(r"[0-9]+\t[0-9]+\.[0-9]{3}\t.*", e[0] if e else "")
     for k in range(max(len(e), len(g))):
         a = e[k] if k < len(e) else "<none>"
         b = g[k] if k < len(g) else "<none>"
         if a != b:
-            fail("%s: reaction %d (stimuli line %r): expected %r, got %r"
-                 % (label, k, lines[k - 1] if 0 < k <= len(lines) else "", a, b))
+            fail("%s: reaction %d%s: expected %r, got %r"
+                 % (label, k, "" if timed else " (stimuli line %r)" % (lines[k - 1] if 0 < k <= len(lines) else ""),
+                    a, b))
             return
 
 
@@ -133,10 +136,15 @@ def delay_words(player, delays, rng):
 
 
 def random_stimuli(chart, count, rng):
+    return played_stimuli(chart, count, rng)[0]
+
+
+def played_stimuli(chart, count, rng):
     """Changes only: events on for one line, levels flipped now and then;
     nine lines in ten satisfy the assertions, a few start with init. For a
     chart with timers the lines also let time pass, played meanwhile by the
-    rules to aim at the timer dates."""
+    rules to aim at the timer dates. Returns the stimuli and the rules'
+    player that played them (None without timers)."""
     rules = grafcet_rules.Rules(chart)
     player = grafcet_rules.Player(chart) if rules.timers else None
     delays = sorted({t for t1, _, t2 in rules.timers for t in (t1, t2) if t})
@@ -159,7 +167,7 @@ def random_stimuli(chart, count, rng):
             words = delay_words(player, delays, rng) + words
             player.line(" ".join(words))
         lines.append(" ".join(words))
-    return "\n".join(lines) + "\n"
+    return "\n".join(lines) + "\n", player
 
 
 def read_chart(path):
@@ -224,13 +232,14 @@ def trace_sets(text, timed):
     return out
 
 
-def side_by_side(label, tq5_run, base, chart, stimuli):
-    """Returns the rules' trace when tq5-run's is the same."""
+def side_by_side(label, tq5_run, base, chart, stimuli, player=None):
+    """Returns the rules' trace when tq5-run's is the same; PLAYER, when
+    given, has already played the stimuli."""
     lines = stimuli.splitlines()
-    player, line_of = grafcet_rules.Player(chart), [0]
-    for k, line in enumerate(lines, 1):
-        player.line(line)
-        line_of += [k] * (len(player.trace) - len(line_of))  # the clock's reactions come with the line
+    if player is None:
+        player = grafcet_rules.Player(chart)
+        for line in lines:
+            player.line(line)
     timed = bool(player.rules.timers)
     got = trace_sets(run(tq5_run, base, stimuli), timed)
     expected = [(n, "%d.%03d" % divmod(d, 1000) if timed else None, set(s), set(o), r)
@@ -239,7 +248,7 @@ def side_by_side(label, tq5_run, base, chart, stimuli):
         fail("%s: tq5-run gave %d reactions, the rules %d" % (label, len(got), len(expected)))
     for e, g in zip(expected, got):
         if e != g:
-            k = line_of[e[0]]
+            k = player.line_of[e[0]]
             fail("%s: reaction %d (stimuli line %d %r): rules give %s, tq5-run %s"
                  % (label, e[0], k, lines[k - 1] if k else "", shown(e), shown(g)))
             return
@@ -287,7 +296,7 @@ def step_list(positions):
     return "(%s)" % ", ".join(map(str, positions)) if positions else ""
 
 
-DELAYS = ["0s", "100ms", "250ms", "0.5s", "1s", "1.5s"]
+DELAYS = ["0s", "100ms", "250ms", "0.5s", "1s", "1.5s", "0.01min", "0.001h"]
 
 
 def timer_atoms(rng, numbers):
@@ -355,17 +364,19 @@ def rich_chart(rng, index, timed=False):
     return "\n".join(text) + "\n"
 
 
-def small_chart(inputs, outputs, steps, transitions):
-    """A chart from short lines: steps as "KIND NUMBER" with the text of
-    their actions, transitions as (upstream, downstream, receptivity)."""
-    text = ["Name: small", "Input: " + " ".join('"%s" : event' % n for n in inputs) + " EndInput:",
+def small_chart(inputs, outputs, steps, transitions, levels=(), assertion=""):
+    """A chart from short lines: events INPUTS, bool inputs LEVELS, steps as
+    "KIND NUMBER" with the text of their actions, transitions as
+    (upstream, downstream, receptivity)."""
+    declared = ['"%s" : event' % n for n in inputs] + ['"%s" : bool' % n for n in levels]
+    text = ["Name: small", "Input: " + " ".join(declared) + " EndInput:",
             "Output: " + " ".join('"%s" : bool' % n for n in outputs) + " EndOutput:", "Step:"]
     text += ["%s 3 %d%s" % (step, 2 + 4 * k, " Action: %s EndAction:" % actions if actions else "")
              for k, (step, actions) in enumerate(steps)]
     text += ["EndStep:", "Transition:",
              ",\n".join('%d 3 %d FR: %s TO: %s : "%s"' % (t, 4 + 4 * t, step_list(before), step_list(after), r)
                         for t, (before, after, r) in enumerate(transitions)),
-             "EndTransition:", "Link: EndLinkTable:", "Assertion: EndAssertion:"]
+             "EndTransition:", "Link: EndLinkTable:", 'Assertion: %s EndAssertion:' % assertion]
     return "\n".join(text) + "\n"
 
 
@@ -406,6 +417,17 @@ TIMELINES = [
      "8\t3.500\t1 9\thold\n9\t4.500\t1 9\t\n10\t5.500\t1 9\t\n11\t5.500\t2 9\there\n"
      "12\t7.000\t2 9\there hold now short\n13\t7.499\t2 9\there hold now short\n"
      "14\t7.500\t2 9\there hold late now short\n"),
+    # Refused reactions: the clock's reaction at 2 s is refused with h still
+    # held, like the lines around it; a refused init still restarts the
+    # runs, so step 2's run from 18.5 s makes no reaction at 20.5 s.
+    ("refused reactions and inits",
+     small_chart(["go"], ["o"], [("IS: 1", '0 "N" : "X2/1s"'), ("NS: 2", "")], [([0], [1], "go"), ([1], [0], "2s/X2")],
+                 levels=["h"], assertion='"not h"'),
+     "go\n+1s h\n+3s\n!h\n+1s\nh\ninit go\n+500ms !h\n+10s\ninit h\n+1s !h\n+2s go\n+1s h init\n+5s !h\n",
+     "0\t0.000\t1\t\n1\t0.000\t2\t\n2\t1.000\t2\t\tassertion violated\n3\t2.000\t2\t\tassertion violated\n"
+     "4\t4.000\t2\t\tassertion violated\n5\t4.000\t1\to\n6\t5.000\t1\t\n7\t5.000\t1\t\tassertion violated\n"
+     "8\t5.000\t1\t\tassertion violated\n9\t5.500\t1\t\n10\t15.500\t1\t\n11\t15.500\t1\t\tassertion violated\n"
+     "12\t16.500\t1\t\n13\t18.500\t2\t\n14\t19.500\t1\t\tassertion violated\n15\t24.500\t1\t\n"),
 ]
 
 
@@ -459,7 +481,7 @@ def rules(tq5_compile, tq5_run, gen_chart, examples_dir, work):
         chart = read_chart(source)
         base = compile_chart(tq5_compile, source, work)
         if base is not None:
-            side_by_side(name, tq5_run, base, chart, random_stimuli(chart, 2000, rng))
+            side_by_side(name, tq5_run, base, chart, *played_stimuli(chart, 2000, rng))
     for seed in range(1, 51):
         steps = 1 + (seed * 7) % 60
         base = os.path.join(work, "gen%d" % seed)
@@ -487,8 +509,9 @@ def rules(tq5_compile, tq5_run, gen_chart, examples_dir, work):
             fail(label + ": no timer in the chart")
         if compile_chart(tq5_compile, base + ".gt", os.path.join(work, "compiled")) is None:
             continue
-        stimuli = random_stimuli(chart, 200, rng)
-        played = side_by_side(label, tq5_run, os.path.join(work, "compiled", "timed%d" % seed), chart, stimuli)
+        stimuli, player = played_stimuli(chart, 200, rng)
+        played = side_by_side(label, tq5_run, os.path.join(work, "compiled", "timed%d" % seed), chart, stimuli,
+                              player)
         if played:
             clock_reactions += len(played) - 1 - len(stimuli.splitlines())
             if len({frozenset(s) for _, _, s, _, _ in played}) < 2:
@@ -515,11 +538,11 @@ def rules(tq5_compile, tq5_run, gen_chart, examples_dir, work):
         with open(base + ".gt", "w") as f:
             f.write(rich_chart(rng, index, timed=True))
         chart = read_chart(base + ".gt")
-        stimuli = random_stimuli(chart, 300, rng)
+        stimuli, player = played_stimuli(chart, 300, rng)
         cases = [a or b for a, b in zip(cases, time_cases(chart, stimuli))]
         if compile_chart(tq5_compile, base + ".gt", os.path.join(work, "compiled")) is not None:
             if side_by_side("rich chart %d" % index, tq5_run, os.path.join(work, "compiled", "rich%d" % index),
-                            chart, stimuli) is None:
+                            chart, stimuli, player) is None:
                 with open(base + ".gt") as f:
                     print(f.read())
     if cases != [True, True]:
