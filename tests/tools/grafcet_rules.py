@@ -4,7 +4,13 @@ expressions are evaluated by a small recursive-descent evaluator, and one
 reaction follows the evolution rules literally, with sets of steps instead
 of BDDs. It also plays a stimuli file the way tq5-run does (events last one
 reaction, levels until changed, `init` lines, refused reactions), so that
-its trace can be laid beside tq5-run's."""
+its trace can be laid beside tq5-run's.
+
+Time is read the same naive way: every step keeps the list of its activity
+runs [r, f) in whole milliseconds, a timer atom T1/Xn/T2 holds at date d
+when some run that lasted at least T1 (or still runs) has r + T1 <= d <
+f + T2, and the next date at which the clock reacts by itself is found by
+trying every r + T1 and f + T2 of every run."""
 
 import re
 from dataclasses import dataclass, field
@@ -15,6 +21,24 @@ STEP_KINDS = INITIAL_KINDS | {"NS:", "MS:", "BMS:", "EMS:", "ES:", "SES:"}
 
 class ChartError(Exception):
     pass
+
+
+DURATION = re.compile(r"([0-9]+)(?:\.([0-9]{1,3}))?(ms|s|min|h)")
+UNIT_MS = {"ms": 1, "s": 1000, "min": 60000, "h": 3600000}
+LONGEST_MS = 1000 * UNIT_MS["h"]
+
+
+def duration_ms(text):
+    """Whole milliseconds of a duration such as 5s, 1.5s, 250ms or 2min."""
+    m = DURATION.fullmatch(text)
+    if not m:
+        raise ChartError("not a duration: " + repr(text))
+    decimals = m.group(2) or ""
+    scaled = (int(m.group(1)) * 10 ** len(decimals) + int(decimals or 0)) * UNIT_MS[m.group(3)]
+    ms, rest = divmod(scaled, 10 ** len(decimals))
+    if rest or ms > LONGEST_MS:
+        raise ChartError("not a whole number of milliseconds up to 1000 h: " + repr(text))
+    return ms
 
 
 # ---------------------------------------------------------------- expressions
@@ -54,9 +78,14 @@ def tokens(text):
 
 class Expression:
     """sum := sum (or|xor|xnor) product; product := product and factor;
-    factor := ( sum ) | not factor | name | 0 | 1."""
+    factor := ( sum ) | not factor | timer | name | 0 | 1;
+    timer := duration / step | step / duration | duration / step / duration.
+    A timer stands in the tree as ("timer", (T1, step name, T2)), the key
+    under which its value is looked up."""
 
-    def __init__(self, text, names):
+    def __init__(self, text, names, steps=frozenset()):
+        self.steps = steps  # the step variables a timer may name; none in assertions
+        self.timers = set()
         self.text = text.strip(" \t")
         prefix = re.match(r"<\s*([0-9]+)\s*>", self.text)
         if prefix and int(prefix.group(1)) > 0:
@@ -103,9 +132,32 @@ class Expression:
             return ("not", self.factor(names))
         if tok in ("0", "1"):
             return ("const", tok == "1")
+        if isinstance(tok, tuple) and self.peek() == ("name", "/"):
+            return self.timer(tok[1])
         if isinstance(tok, tuple) and tok[1] in names:
             return tok
         raise ChartError("unknown name or token %r in %r" % (tok, self.text))
+
+    def word(self):
+        tok = self.take()
+        if not isinstance(tok, tuple):
+            raise ChartError("a timer without a step or a duration in " + repr(self.text))
+        return tok[1]
+
+    def timer(self, first):
+        self.take()
+        if not DURATION.fullmatch(first):  # Xn/T2
+            t1, step, t2 = 0, first, duration_ms(self.word())
+        else:
+            t1, step, t2 = duration_ms(first), self.word(), 0
+            if self.peek() == ("name", "/"):
+                self.take()
+                t2 = duration_ms(self.word())
+        if step not in self.steps:
+            raise ChartError("a timer on %r, not a step of the chart, in %r" % (step, self.text))
+        key = (t1, step, t2)
+        self.timers.add(key)
+        return ("timer", key)
 
     def value(self, env):
         return evaluate(self.tree, env)
@@ -113,7 +165,7 @@ class Expression:
 
 def evaluate(node, env):
     op = node[0]
-    if op == "name":
+    if op in ("name", "timer"):
         return env[node[1]]
     if op == "const":
         return node[1]
@@ -269,18 +321,23 @@ class Rules:
     """One reaction: a transition fires when every step before it is active
     and its receptivity holds; all fire together; a step is active after the
     reaction when it was and nothing left it, or something entered it.
-    Outputs: N actions while the step is active after the reaction (and the
-    condition holds), P actions only when it has just become active."""
+    Receptivities read the steps before the reaction, action conditions the
+    steps after it; timers are values given with the inputs. Outputs: N
+    actions while the step is active after the reaction (and the condition
+    holds), P actions only when it has just become active."""
 
     def __init__(self, chart):
         self.chart = chart
         self.position = {s.number: i for i, s in enumerate(chart.steps)}
-        names = {n for n, _ in chart.inputs} | {"X" + s.number for s in chart.steps}
-        self.receptivities = [Expression(t.receptivity, names) for t in chart.transitions]
-        self.conditions = [[(o, q, Expression(c, names) if c.strip(" \t") else None)
+        steps = frozenset("X" + s.number for s in chart.steps)
+        names = {n for n, _ in chart.inputs} | steps
+        self.receptivities = [Expression(t.receptivity, names, steps) for t in chart.transitions]
+        self.conditions = [[(o, q, Expression(c, names, steps) if c.strip(" \t") else None)
                             for o, q, c in s.actions] for s in chart.steps]
         inputs = {n for n, _ in chart.inputs}
         self.assertion = [Expression(a, inputs) for a in chart.assertions]
+        self.timers = sorted(set().union(*(e.timers for e in self.receptivities),
+                                         *(c.timers for a in self.conditions for _, _, c in a if c)))
 
     def initial(self):
         return {i for i, s in enumerate(self.chart.steps) if s.initial}
@@ -288,16 +345,19 @@ class Rules:
     def assertion_holds(self, values):
         return all(a.value(values) for a in self.assertion)
 
-    def react(self, active, values):
-        env = dict(values)
-        for i, s in enumerate(self.chart.steps):
-            env["X" + s.number] = i in active
+    def steps_env(self, active):
+        return {"X" + s.number: i in active for i, s in enumerate(self.chart.steps)}
+
+    def react(self, active, values, timers=None):
+        env = dict(values, **self.steps_env(active))
+        env.update(timers or {})
         left, entered = set(), set()
         for t, r in zip(self.chart.transitions, self.receptivities):
             if all(s in active for s in t.before) and r.value(env):
                 left.update(t.before)
                 entered.update(t.after)
         after = (active - left) | entered
+        env.update({"X" + self.chart.steps[i].number: i in after for i in active ^ after})
         on = set()
         for i, actions in enumerate(self.conditions):
             for o, q, cond in actions:
@@ -306,45 +366,98 @@ class Rules:
         return after, on
 
 
-def play(chart, lines):
-    """tq5-run's trace of `lines`, one (reaction, steps, outputs, refused)
-    per reaction, reaction 0 being the initial one with every input at 0."""
-    rules = Rules(chart)
-    kinds = dict(chart.inputs)
-    levels = {n: False for n in kinds}
-    shown = ([], [])
-    active = rules.initial()
-    trace = []
+class Player:
+    """Plays stimuli lines the way tq5-run does: reaction 0 at date 0 with
+    every input at 0, then per line the clock's own reactions at the timer
+    changes strictly inside the line's `+D`, then the line's reaction at its
+    end. `trace` holds (reaction, date in ms, steps, outputs, refused),
+    `line_of` the stimuli line of each reaction (0 before the first)."""
 
-    def reaction(number, init, events):
-        nonlocal active, shown
-        values = {n: (n in events) if kinds[n] == "event" else levels[n] for n in kinds}
-        if init:  # refused, an initialisation shows the initial steps; its outputs are unknown
-            active = rules.initial()
-            shown = ([chart.steps[i].number for i in sorted(active)], [])
-        refused = not rules.assertion_holds(values)
+    def __init__(self, chart):
+        self.chart = chart
+        self.rules = Rules(chart)
+        self.kinds = dict(chart.inputs)
+        self.levels = {n: False for n in self.kinds}
+        self.shown = ([], [])
+        self.active = self.rules.initial()
+        self.runs = {}  # step position -> [[r, f]], f None while the run goes on
+        self.now = 0
+        self.trace, self.line_of, self.lines = [], [], 0
+        self.reaction(True, set())
+
+    def timer(self, key, date):
+        t1, step, t2 = key
+        return any((f is None or f - r >= t1) and r + t1 <= date and (f is None or date < f + t2)
+                   for r, f in self.runs.get(self.rules.position[step[1:]], []))
+
+    def next_change(self):
+        """The least date after now at which a timer differs from its value
+        one millisecond before, the runs being as they stand."""
+        best = None
+        for key in self.rules.timers:
+            t1, step, t2 = key
+            for r, f in self.runs.get(self.rules.position[step[1:]], []):
+                for date in (r + t1, None if f is None else f + t2):
+                    if (date is not None and date > self.now and (best is None or date < best)
+                            and self.timer(key, date) != self.timer(key, date - 1)):
+                        best = date
+        return best
+
+    def reaction(self, init, events):
+        chart, kinds = self.chart, self.kinds
+        values = {n: (n in events) if kinds[n] == "event" else self.levels[n] for n in kinds}
+        if init:  # refused or not, it restarts the runs; refused, it shows the initial steps and no output
+            self.active = self.rules.initial()
+            self.runs = {i: [[self.now, None]] for i in self.active}
+            self.shown = ([chart.steps[i].number for i in sorted(self.active)], [])
+        refused = not self.rules.assertion_holds(values)
         if not refused:
-            active, on = rules.react(active, values)
-            shown = ([chart.steps[i].number for i in sorted(active)],
-                     sorted(chart.outputs[o] for o in on))  # tq5-run's order: by name
-        trace.append((number, shown[0], shown[1], refused))
+            timers = {key: self.timer(key, self.now) for key in self.rules.timers}
+            after, on = self.rules.react(self.active, values, timers)
+            for i in self.active - after:
+                self.runs[i][-1][1] = self.now
+            for i in after - self.active:
+                self.runs.setdefault(i, []).append([self.now, None])
+            self.active = after
+            self.shown = ([chart.steps[i].number for i in sorted(after)],
+                          sorted(chart.outputs[o] for o in on))  # tq5-run's order: by name
+        self.trace.append((len(self.trace), self.now, self.shown[0], self.shown[1], refused))
+        self.line_of.append(self.lines)
 
-    reaction(0, True, set())
-    for number, line in enumerate(lines, 1):
-        words = line.split("#", 1)[0].split()
+    def line(self, text):
+        self.lines += 1
+        words = text.split("#", 1)[0].split()
+        end = self.now + sum(duration_ms(w[1:]) for w in words if w.startswith("+"))
+        while True:
+            date = self.next_change()
+            if date is None or date >= end:
+                break
+            self.now = date
+            self.reaction(False, set())
+        self.now = end
         events = set()
         for w in words:
-            if w == "init":
+            if w == "init" or w.startswith("+"):
                 continue
             name = w[1:] if w.startswith("!") else w
-            if kinds.get(name) == "event":
+            if self.kinds.get(name) == "event":
                 events.add(name)
             else:
-                levels[name] = not w.startswith("!")
-        reaction(number, "init" in words, events)
-    return trace
+                self.levels[name] = not w.startswith("!")
+        self.reaction("init" in words, events)
 
 
-def trace_text(trace):
-    return "".join("%d\t%s\t%s%s\n" % (n, " ".join(s), " ".join(o), "\tassertion violated" if r else "")
-                   for n, s, o, r in trace)
+def play(chart, lines):
+    """tq5-run's trace of `lines`, one (reaction, date in ms, steps,
+    outputs, refused) per reaction, reaction 0 being the initial one."""
+    player = Player(chart)
+    for line in lines:
+        player.line(line)
+    return player.trace
+
+
+def trace_text(trace, timed):
+    """tq5-run's text: the date field only for a chart with a timer."""
+    return "".join("%d\t%s%s\t%s%s\n" % (n, "%d.%03d\t" % divmod(d, 1000) if timed else "", " ".join(s),
+                                        " ".join(o), "\tassertion violated" if r else "")
+                   for n, d, s, o, r in trace)
