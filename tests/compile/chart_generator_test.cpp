@@ -1,12 +1,19 @@
 // The chart generator: charts without timers stay those generated before
 // timers existed (benchmarks and tests compare against them), and timers
-// give charts the compiler takes, with as many distinct timer inputs as asked.
+// give charts the compiler takes, with as many distinct timer inputs as
+// asked, that still go round their loop.
 #include "chart_generator.h"
+
+#include "../automaton/blif_read.h"
+#include "../chart/gt_read.h"
+#include "simulation.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
+#include <random>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -143,6 +150,43 @@ TEST(chart_generator, timers_delay_or_hasten_transitions_and_actions_without_sto
                                R"re(S: ([0-9]+) .*"N" : "not [0-9.]+m?s/X\1[/"])re"})  // time-limited
         EXPECT_TRUE(std::regex_search(gt, std::regex(action))) << action;
     EXPECT_EQ(generate_chart(300, 5).gt.find('/'), std::string::npos);
+}
+
+// Random inputs that the chart's assertions allow, and time passing
+// between reactions: a chart with a timer per step still reaches all of
+// them, which a timer that held a transition for good would prevent.
+TEST(chart_generator, a_chart_with_timers_still_goes_round_its_loop)
+{
+    const int steps = 60;
+    const generated_chart g = generate_chart(steps, 4, steps);
+    const read_result r = read_text("generated_timed", g.gt);
+    ASSERT_NE(r.chart, nullptr);
+    blif_read automaton(blif_file(g.blif));
+    ASSERT_NE(automaton.automaton(), nullptr);
+    simulation sim(*automaton.automaton(), r.chart.get());
+    testing::internal::CaptureStderr();
+    sim.prepare();
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(sim.timed());
+    std::map<std::string, std::size_t> input;
+    for (std::size_t k = 0; k < sim.join().inputs.size(); ++k)
+        input[sim.join().inputs[k].name] = k;
+    std::mt19937 rng(8);
+    std::set<std::string> reached;
+    long long date = 0;
+    for (int k = 0; k < 5000 && reached.size() < steps; ++k, date += rng() % 3000) {
+        sim.advance(date);
+        for (const auto& [name, position] : input)
+            sim.set_input(position, rng() % 10 < 4);
+        if (sim.input(input["i1"]) == 1)
+            sim.set_input(input["i2"], 0);
+        if (sim.input(input["i3"]) == 0)
+            sim.set_input(input["i4"], 0);
+        sim.go(k == 0, 1);
+        for (int s : sim.active_steps())
+            reached.insert(sim.join().steps[static_cast<std::size_t>(s)].name);
+    }
+    EXPECT_EQ(reached.size(), static_cast<std::size_t>(steps));
 }
 
 }  // namespace
