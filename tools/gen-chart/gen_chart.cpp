@@ -1,30 +1,75 @@
 // Writes BASE.gt and BASE.blif: a synthetic chart of STEPS steps and its automaton,
-// compiled as tq5-compile does.
-//   gen-chart STEPS BASE [SEED]
+// compiled as tq5-compile does, with COUNT distinct timer atoms when asked.
+//   gen-chart [--timers COUNT] STEPS BASE [SEED]
 #include "chart_generator.h"
 
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <string_view>
+
+namespace {
+
+struct request {
+    int steps = 0;
+    long long timers = 0;
+    std::string base;
+    unsigned seed = 1;
+};
+
+// A whole number from digits only; -1 for anything else.
+long long count_of(std::string_view text)
+{
+    if (text.empty() || text.size() > 12 || text.find_first_not_of("0123456789") != std::string_view::npos)
+        return -1;
+    return std::atoll(std::string(text).c_str());
+}
+
+bool read_request(int argc, char** argv, request& r)
+{
+    int k = 1;
+    if (k < argc && std::string_view(argv[k]) == "--timers") {
+        if (k + 1 >= argc || (r.timers = count_of(argv[k + 1])) < 0)
+            return false;
+        k += 2;
+    }
+    const int rest = argc - k;
+    if (rest < 2 || rest > 3)
+        return false;
+    const long long steps = count_of(argv[k]);
+    if (steps < 1 || steps > 10'000'000)
+        return false;
+    r.steps = static_cast<int>(steps);
+    r.base = argv[k + 1];
+    if (rest == 3)
+        r.seed = static_cast<unsigned>(std::strtoul(argv[k + 2], nullptr, 10));
+    return true;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
-    const int steps = argc >= 3 ? std::atoi(argv[1]) : 0;
-    if (argc < 3 || argc > 4 || steps < 1) {
-        std::cerr << "usage: gen-chart STEPS BASE [SEED]\n";
+    request r;
+    if (!read_request(argc, argv, r)) {
+        std::cerr << "usage: gen-chart [--timers COUNT] STEPS BASE [SEED]\n";
         return 2;
     }
-    const generated_chart g = generate_chart(steps, argc == 4 ? static_cast<unsigned>(std::strtoul(argv[3], nullptr, 10)) : 1);
-    const std::string base = argv[2];
+    if (r.timers > most_timers(r.steps)) {
+        std::cerr << "gen-chart: a chart of " << r.steps << " steps holds at most " << most_timers(r.steps)
+                  << " distinct timers\n";
+        return 2;
+    }
+    const generated_chart g = generate_chart(r.steps, r.seed, static_cast<int>(r.timers));
     if (g.blif.empty()) {
         std::cerr << "gen-chart: the generated chart does not compile\n";
         return 1;
     }
-    std::ofstream gt(base + ".gt"), blif(base + ".blif");
+    std::ofstream gt(r.base + ".gt"), blif(r.base + ".blif");
     gt << g.gt;
     blif << g.blif;
     if (!gt || !blif) {
-        std::cerr << "gen-chart: cannot write " << base << ".gt or " << base << ".blif\n";
+        std::cerr << "gen-chart: cannot write " << r.base << ".gt or " << r.base << ".blif\n";
         return 1;
     }
     return 0;
