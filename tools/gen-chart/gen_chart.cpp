@@ -56,8 +56,8 @@ int main(int argc, char** argv)
         return 2;
     }
     if (r.timers > most_timers(r.steps)) {
-        std::cerr << "gen-chart: a chart of " << r.steps << " steps holds at most " << most_timers(r.steps)
-                  << " distinct timers\n";
+        std::cerr << "gen-chart: a chart of " << r.steps << (r.steps == 1 ? " step" : " steps") << " holds at most "
+                  << most_timers(r.steps) << " distinct timers\n";
         return 2;
     }
     const generated_chart g = generate_chart(r.steps, r.seed, static_cast<int>(r.timers));
