@@ -55,6 +55,11 @@ public:
     void number_out_of_range();
     // Writes `message` on standard error, then "<file>:<line>: <message>" for the token just read.
     void error(const std::string& message);
+    // The same for a syntax error, then a line naming the tokens as they are
+    // written, on the line where the element left unfinished starts. Tokens
+    // come by their grammar names; `unexpected` is empty when none was read.
+    void syntax_error(const std::string& message, std::string_view unexpected,
+                      const std::vector<std::string_view>& expected);
     void create_chart(std::string name, std::vector<gt_declaration_variables> inputs,
                       std::vector<gt_declaration_variables> outputs);
     tpen_fichier& chart() { return *chart_; }
@@ -74,6 +79,17 @@ private:
     std::string token_text_;
     std::string source_, where_;
     long token_line_ = 1;
+    long last_line_ = 0;  // of the token before the one just read; 0 for none
+    int token_ = -1;  // the token just read; -1 before the first
+    // The section being read, and the start lines of the elements opened
+    // and not yet closed in it, outermost first.
+    int section_ = 0;
+    std::vector<long> open_;
+
+    // Follows the elements as the parser takes each token.
+    void follow(int token, long line);
+    std::string expected_text(const std::vector<std::string_view>& expected) const;
+    std::string unexpected_text(std::string_view unexpected) const;
 
     // "<file>:<line>: " for the token just read.
     std::string location() const;

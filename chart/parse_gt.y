@@ -4,7 +4,9 @@
 %define api.prefix {gt}
 %define api.value.type {long}
 %define api.pure full
-%define parse.error verbose
+/* The parser's own message names tokens as the grammar does; the reader
+   adds a line naming them as they are written. */
+%define parse.error custom
 %parse-param {class_gt_parser& reader}
 %lex-param {class_gt_parser& reader}
 
@@ -284,6 +286,30 @@ assertion
     ;
 
 %%
+
+/* The message "syntax error, unexpected X, expecting A or B": the expected
+   tokens are named only when there are four at most. */
+static int yyreport_syntax_error(const yypcontext_t* context, class_gt_parser& reader)
+{
+    constexpr int named = 4;
+    yysymbol_kind_t expected[YYNTOKENS];
+    const int count = yypcontext_expected_tokens(context, expected, YYNTOKENS);
+    if (count < 0)
+        return count;
+    const yysymbol_kind_t unexpected = yypcontext_token(context);
+    std::string message = "syntax error";
+    std::vector<std::string_view> names;
+    for (int k = 0; k < count; ++k)
+        names.emplace_back(yysymbol_name(expected[k]));
+    if (unexpected != YYSYMBOL_YYEMPTY) {
+        message += ", unexpected ";
+        message += yysymbol_name(unexpected);
+        for (int k = 0; k < count && count <= named; ++k)
+            message.append(k == 0 ? ", expecting " : " or ").append(names[static_cast<std::size_t>(k)]);
+    }
+    reader.syntax_error(message, unexpected == YYSYMBOL_YYEMPTY ? "" : yysymbol_name(unexpected), names);
+    return 0;
+}
 
 int gtlex(long* value, class_gt_parser& reader)
 {

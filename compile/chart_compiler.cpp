@@ -8,6 +8,9 @@
 #include "parse_exp_bdd.h"
 
 #include <algorithm>
+#include <charconv>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -430,44 +433,112 @@ private:
 
     void warn_hierarchy_and_reach()
     {
-        std::vector<char> reached(static_cast<std::size_t>(chart_.nbr_etapes()), 0);
+        bool hierarchy = false;
+        for (int s = 0; s < chart_.nbr_etapes(); ++s)
+            hierarchy = hierarchy || hierarchical(step(s).type);
+        if (hierarchy)
+            warning("macro-steps, their expansions and encapsulated steps compile as ordinary steps "
+                    "(initial for EIS and SEIS): their hierarchy is not compiled");
+        const std::vector<char> reached = reached_steps([](int position) { return position; });
+        const std::vector<int> unreached = steps_where([&](int s) { return !reached[static_cast<std::size_t>(s)]; });
+        if (!unreached.empty())
+            warning(step_list(unreached) + (unreached.size() == 1 ? " cannot" : " can never") +
+                    " be reached from an initial step");
+        if (const std::vector<int> by_number = reached_by_numbers(reached, unreached); !by_number.empty())
+            result_.warnings.push_back(file_ + ": hint: the FR: and TO: lists hold positions in the Step: section "
+                                               "(the first step is 0), not step numbers; read as step numbers, they "
+                                               "would reach " + step_list(by_number));
+        const std::vector<int> dead_ends =
+            steps_where([&](int s) { return !is_initial(step(s).type) && step(s).post.empty(); });
+        if (!dead_ends.empty())
+            warning(step_list(dead_ends) + " can never be left: no transition leaves " +
+                    (dead_ends.size() == 1 ? "it" : "them"));
+    }
+
+    std::vector<int> steps_where(const std::function<bool(int)>& holds) const
+    {
+        std::vector<int> steps;
+        for (int s = 0; s < chart_.nbr_etapes(); ++s)
+            if (holds(s))
+                steps.push_back(s);
+        return steps;
+    }
+
+    // "step 3" or "steps 2, 3", naming ten steps at most.
+    std::string step_list(const std::vector<int>& steps) const
+    {
+        std::string text = steps.size() == 1 ? "step " : "steps ";
+        for (std::size_t k = 0; k < steps.size() && k < 10; ++k)
+            text += (k == 0 ? "" : ", ") + step(steps[k]).nom;
+        if (steps.size() > 10)
+            text += " and " + std::to_string(steps.size() - 10) + " more";
+        return text;
+    }
+
+    // The steps reached from the initial ones and from the transitions
+    // without upstream steps, the transitions' lists read through `step_of`
+    // (a value as written to a step position, -1 for none).
+    std::vector<char> reached_steps(const std::function<int(int)>& step_of) const
+    {
+        const std::size_t steps = static_cast<std::size_t>(chart_.nbr_etapes());
+        std::vector<std::vector<int>> leaving(steps), entered(chart_.table_transitions_lues.size());
+        std::vector<char> reached(steps, 0);
         std::vector<int> todo;
         const auto reach = [&](int s) {
-            if (!reached[static_cast<std::size_t>(s)]) {
+            if (s >= 0 && !reached[static_cast<std::size_t>(s)]) {
                 reached[static_cast<std::size_t>(s)] = 1;
                 todo.push_back(s);
             }
         };
-        bool hierarchy = false;
-        for (int s = 0; s < chart_.nbr_etapes(); ++s) {
-            hierarchy = hierarchy || hierarchical(step(s).type);
+        for (std::size_t k = 0; k < entered.size(); ++k) {
+            const tpe_transition& raw = chart_.table_transitions_lues[k];
+            for (int v : raw.liste_etapes_s)
+                entered[k].push_back(step_of(v));
+            for (int v : raw.liste_etapes_p)
+                if (const int s = step_of(v); s >= 0)
+                    leaving[static_cast<std::size_t>(s)].push_back(static_cast<int>(k));
+            if (raw.liste_etapes_p.empty())
+                std::for_each(entered[k].begin(), entered[k].end(), reach);
+        }
+        for (int s = 0; s < chart_.nbr_etapes(); ++s)
             if (is_initial(step(s).type))
                 reach(s);
-        }
-        for (const tpen_transition& tr : chart_.table_transitions)
-            if (tr.pre.empty())
-                for (int s : tr.post)
-                    reach(s);
         while (!todo.empty()) {
             const int s = todo.back();
             todo.pop_back();
-            for (int k : step(s).post)
-                for (int next : chart_.table_transitions[static_cast<std::size_t>(k)].post)
-                    reach(next);
+            for (int k : leaving[static_cast<std::size_t>(s)])
+                std::for_each(entered[static_cast<std::size_t>(k)].begin(), entered[static_cast<std::size_t>(k)].end(),
+                              reach);
         }
-        if (hierarchy)
-            warning("macro-steps, their expansions and encapsulated steps compile as ordinary steps "
-                    "(initial for EIS and SEIS): their hierarchy is not compiled");
-        std::string unreached;
-        int count = 0;
-        for (int s = 0; s < chart_.nbr_etapes(); ++s)
-            if (!reached[static_cast<std::size_t>(s)] && ++count <= 10)
-                unreached += (unreached.empty() ? "" : ", ") + step(s).nom;
-        if (count > 10)
-            unreached += " and " + std::to_string(count - 10) + " more";
-        if (count != 0)
-            warning(std::string(count == 1 ? "step " : "steps ") + unreached +
-                    (count == 1 ? " cannot" : " can never") + " be reached from an initial step");
+        return reached;
+    }
+
+    // An author who wrote step numbers in the lists, where positions are
+    // read, gets a chart that sticks: the unreached steps that the lists
+    // would reach if they were read as numbers, when that reading reaches
+    // more steps in all (a chart whose lists are right may reach a step or
+    // two by chance when read the other way).
+    std::vector<int> reached_by_numbers(const std::vector<char>& reached, const std::vector<int>& unreached) const
+    {
+        if (unreached.empty())
+            return {};
+        std::map<int, int> position_of;
+        for (int s = 0; s < chart_.nbr_etapes(); ++s) {
+            const std::string& nom = step(s).nom;
+            int number = 0;
+            if (std::from_chars(nom.data(), nom.data() + nom.size(), number).ec == std::errc())
+                position_of.emplace(number, s);
+        }
+        const std::vector<char> by_number = reached_steps([&](int number) {
+            const auto at = position_of.find(number);
+            return at == position_of.end() ? -1 : at->second;
+        });
+        if (std::count(by_number.begin(), by_number.end(), 1) <= std::count(reached.begin(), reached.end(), 1))
+            return {};
+        std::vector<int> steps;
+        std::copy_if(unreached.begin(), unreached.end(), std::back_inserter(steps),
+                     [&](int s) { return by_number[static_cast<std::size_t>(s)] != 0; });
+        return steps;
     }
 
     std::string automaton()

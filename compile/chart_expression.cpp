@@ -5,6 +5,7 @@
 #include "parse_exp_bdd.h"
 
 #include <algorithm>
+#include <cctype>
 #include <optional>
 #include <iostream>
 #include <sstream>
@@ -175,6 +176,73 @@ private:
     std::string error_;
 };
 
+// Edits that turn one name into the other; letters that differ only in
+// case cost nothing, so a name typed with the wrong case is always close.
+std::size_t edit_distance(std::string_view a, std::string_view b)
+{
+    const auto same = [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    };
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j)
+        row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({above + 1, row[j - 1] + 1, diagonal + (same(a[i - 1], b[j - 1]) ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+bool digits_after(std::string_view name, std::string_view prefix)
+{
+    return name.size() > prefix.size() && name.starts_with(prefix) &&
+           std::all_of(name.begin() + static_cast<long>(prefix.size()), name.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The declared input or step variable closest to an unknown name: inputs
+// first, then steps, each in the order declared, and the first of equals
+// wins. The automaton's own names (next states, timers) are never offered:
+// a chart cannot write them.
+std::optional<std::string> closest_name(const bddpp_manager& manager, std::string_view unknown)
+{
+    const std::size_t limit = std::min<std::size_t>(2, unknown.size() / 3);
+    std::optional<std::string> best;
+    std::size_t best_distance = limit + 1;
+    for (const bool steps : {false, true})
+        for (long v = 0; v < manager.variable_count(); ++v) {
+            const std::string name = manager.Name_var_by_index(v);
+            if (automaton_names::is_timer_form(name) || digits_after(name, automaton_names::next_step_prefix) ||
+                digits_after(name, automaton_names::step_prefix) != steps)
+                continue;
+            if (const std::size_t d = edit_distance(unknown, name); d < best_distance) {
+                best_distance = d;
+                best = name;
+            }
+        }
+    return best;
+}
+
+// The parser's refusal of an unknown name, followed by the name the author
+// most likely meant, when one is close.
+std::string with_suggestion(const bddpp_manager& manager, std::string report)
+{
+    const std::string_view opening = "name \"", closing = "\" not identificated";
+    const std::size_t begin = report.find(opening);
+    const std::size_t end = begin == std::string::npos ? begin : report.find(closing, begin + opening.size());
+    if (end == std::string::npos)
+        return report;
+    const std::string unknown = report.substr(begin + opening.size(), end - begin - opening.size());
+    if (const std::optional<std::string> name = closest_name(manager, unknown))
+        report += " did you mean \"" + *name + "\"?";
+    return report;
+}
+
 // The parser reports on standard error; a chart expression's caller decides
 // where the reason goes, so the report is taken from the stream.
 class captured_cerr {
@@ -255,7 +323,7 @@ chart_expression parsed(bddpp_manager& manager, std::string_view text, bool empt
             return refusal("a second priority prefix");
     }
     if (code != 0)
-        return refusal(report.empty() ? "not an expression" : report);
+        return refusal(report.empty() ? "not an expression" : with_suggestion(manager, std::move(report)));
     e.ok = true;
     return e;
 }

@@ -170,65 +170,122 @@ TEST(parse_gt, rejected_files_name_the_fault)
         const char* name;
         std::string text;
         const char* error;  // the line before the location line and the loader's own
-        int line = 1;       // in the location line
+        std::string hint;   // the tokens as written, after the location line; none for a bad number
+        int line = 1;       // in the location line and the hint's
     };
     const std::string links_before_transitions = header + no_steps + no_links + no_transitions + no_assertions;
     const rejected cases[] = {
-        {"empty", "", "syntax error, unexpected $end, expecting NAME"},
-        {"number_name", "Name: 12", "syntax error, unexpected NUMBER, expecting WORD"},
-        {"quoted_name", R"(Name: "x")", "syntax error, unexpected STRING, expecting WORD"},
-        {"keyword_name", "Name: not", "syntax error, unexpected N_O_T, expecting WORD"},
-        {"no_name", "Input: EndInput:", "syntax error, unexpected INPUT, expecting NAME"},
-        {"no_inputs", "Name: x Output: EndOutput:", "syntax error, unexpected OUTPUT, expecting INPUT"},
-        {"no_outputs", "Name: x Input: EndInput: " + no_steps, "syntax error, unexpected STEP, expecting OUTPUT"},
-        {"unquoted_input", "Name: x Input: a : bool EndInput:", "syntax error, unexpected WORD, expecting ENDINPUT or STRING"},
-        {"minus_in_name", R"(Name: x Input: "a-b" : bool EndInput:)", "syntax error, unexpected WORD, expecting ENDINPUT or STRING"},
-        {"upper_bool", R"(Name: x Input: "a" : BOOL EndInput:)", "syntax error, unexpected WORD, expecting BOOL or EVENT"},
-        {"no_steps", header + no_transitions, "syntax error, unexpected TRANSITION, expecting STEP"},
-        {"no_transitions", header + no_steps + no_links + no_assertions, "syntax error, unexpected LINK, expecting TRANSITION"},
-        {"out_of_order", links_before_transitions, "syntax error, unexpected LINK, expecting TRANSITION"},
-        {"assertions_first", header + no_assertions + no_steps, "syntax error, unexpected ASSERTION, expecting STEP"},
-        {"no_links", header + no_steps + no_transitions + no_assertions, "syntax error, unexpected ASSERTION, expecting LINK"},
-        {"no_assertions", header + no_steps + no_transitions + no_links, "syntax error, unexpected $end, expecting ASSERTION"},
-        {"trailing_word", with_steps("") + " x", "syntax error, unexpected WORD, expecting $end"},
-        {"spaced_keyword", with_steps("IS : 0 1 1"), "syntax error, unexpected WORD"},
+        {"empty", "", "syntax error, unexpected $end, expecting NAME",
+         R"(expected "Name:" before the end of the file)"},
+        {"number_name", "Name: 12", "syntax error, unexpected NUMBER, expecting WORD",
+         R"(expected a name before "12")"},
+        {"quoted_name", R"(Name: "x")", "syntax error, unexpected STRING, expecting WORD",
+         R"(expected a name before the quoted text "x")"},
+        {"keyword_name", "Name: not", "syntax error, unexpected N_O_T, expecting WORD",
+         R"(expected a name before "not")"},
+        {"no_name", "Input: EndInput:", "syntax error, unexpected INPUT, expecting NAME",
+         R"(expected "Name:" before "Input:")"},
+        {"no_inputs", "Name: x Output: EndOutput:", "syntax error, unexpected OUTPUT, expecting INPUT",
+         R"(expected "Input:" before "Output:")"},
+        {"no_outputs", "Name: x Input: EndInput: " + no_steps, "syntax error, unexpected STEP, expecting OUTPUT",
+         R"(expected "Output:" before "Step:")"},
+        {"unquoted_input", "Name: x Input: a : bool EndInput:", "syntax error, unexpected WORD, expecting ENDINPUT or STRING",
+         R"(expected "EndInput:" or a quoted name before "a")"},
+        {"minus_in_name", R"(Name: x Input: "a-b" : bool EndInput:)", "syntax error, unexpected WORD, expecting ENDINPUT or STRING",
+         R"(expected "EndInput:" or a quoted name before "a")"},
+        {"upper_bool", R"(Name: x Input: "a" : BOOL EndInput:)", "syntax error, unexpected WORD, expecting BOOL or EVENT",
+         R"(expected "bool" or "event" before "BOOL")"},
+        {"no_steps", header + no_transitions, "syntax error, unexpected TRANSITION, expecting STEP",
+         R"(expected "Step:" before "Transition:")"},
+        {"no_transitions", header + no_steps + no_links + no_assertions, "syntax error, unexpected LINK, expecting TRANSITION",
+         R"(expected "Transition:" before "Link:")"},
+        {"out_of_order", links_before_transitions, "syntax error, unexpected LINK, expecting TRANSITION",
+         R"(expected "Transition:" before "Link:")"},
+        {"assertions_first", header + no_assertions + no_steps, "syntax error, unexpected ASSERTION, expecting STEP",
+         R"(expected "Step:" before "Assertion:")"},
+        {"no_links", header + no_steps + no_transitions + no_assertions, "syntax error, unexpected ASSERTION, expecting LINK",
+         R"(expected "Link:" before "Assertion:")"},
+        {"no_assertions", header + no_steps + no_transitions + no_links, "syntax error, unexpected $end, expecting ASSERTION",
+         R"(expected "Assertion:" before the end of the file)"},
+        {"trailing_word", with_steps("") + " x", "syntax error, unexpected WORD, expecting $end",
+         R"(expected the end of the file before "x")"},
+        {"spaced_keyword", with_steps("IS : 0 1 1"), "syntax error, unexpected WORD",
+         R"(expected a step ("IS:", "NS:"...) or "EndStep:" before "IS")"},
         {"comma_between_actions", with_steps(R"(IS: 0 1 1 Action: 0 "N" : "a", 0 "N" : "b" EndAction:)"),
-         "syntax error, unexpected VIRGULE, expecting ENDACTION or NUMBER"},
+         "syntax error, unexpected VIRGULE, expecting ENDACTION or NUMBER",
+         R"(expected "EndAction:" or an action before ",")"},
         {"no_comma_between_transitions", with_transitions(R"(0 1 1 FR: TO: : "a" 1 1 1 FR: TO: : "b")"),
-         "syntax error, unexpected NUMBER, expecting VIRGULE or ENDTRANSITION"},
-        {"trailing_comma", with_transitions(R"(0 1 1 FR: TO: : "a",)"), "syntax error, unexpected ENDTRANSITION, expecting NUMBER"},
+         "syntax error, unexpected NUMBER, expecting VIRGULE or ENDTRANSITION",
+         R"(expected "," or "EndTransition:" before "1")"},
+        {"trailing_comma", with_transitions(R"(0 1 1 FR: TO: : "a",)"), "syntax error, unexpected ENDTRANSITION, expecting NUMBER",
+         R"(expected a transition before "EndTransition:")"},
         {"double_comma", with_transitions(R"(0 1 1 FR: TO: : "a",, 1 1 1 FR: TO: : "b")"),
-         "syntax error, unexpected VIRGULE, expecting NUMBER"},
+         "syntax error, unexpected VIRGULE, expecting NUMBER", R"(expected a transition before ",")"},
         {"empty_step_list", with_transitions(R"(0 1 1 FR: () TO: : "a")"),
-         "syntax error, unexpected PARENTHESE_FERMANTE, expecting NUMBER"},
+         "syntax error, unexpected PARENTHESE_FERMANTE, expecting NUMBER", R"h(expected a number before ")")h"},
         {"operator_in_list", with_transitions(R"(0 1 1 FR: (0 or 1) TO: : "a")"),
-         "syntax error, unexpected O_R, expecting VIRGULE or PARENTHESE_FERMANTE"},
+         "syntax error, unexpected O_R, expecting VIRGULE or PARENTHESE_FERMANTE",
+         R"h(expected "," or ")" before "or")h"},
         {"link_without_kind", with_links("BeginLink: IdentS: 0 Line: 1 2 3 4 EndLine: EndLink:"),
-         "syntax error, unexpected IDENTS, expecting CONVERGENCE or DIVERGENCE"},
+         "syntax error, unexpected IDENTS, expecting CONVERGENCE or DIVERGENCE",
+         R"(expected "Conv:" or "Div:" before "IdentS:")"},
         {"link_without_sublink", with_links("BeginLink: Conv: EndLink:"),
-         "syntax error, unexpected ENDLINK, expecting IDENTS or IDENTT"},
+         "syntax error, unexpected ENDLINK, expecting IDENTS or IDENTT",
+         R"(expected "IdentS:" or "IdentT:" before "EndLink:")"},
         {"three_numbers", with_links("BeginLink: Div: IdentS: 0 Line: 1 2 3 EndLine: EndLink:"),
-         "syntax error, unexpected ENDLIGNE, expecting NUMBER"},
+         "syntax error, unexpected ENDLIGNE, expecting NUMBER", R"(expected a number before "EndLine:")"},
         {"seven_numbers", with_links("BeginLink: Div: IdentS: 0 Line: 1 2 3 4 5 6 7 EndLine: EndLink:"),
-         "syntax error, unexpected ENDLIGNE, expecting NUMBER"},
-        {"trailing_assertion_comma", with_assertions(R"("a",)"), "syntax error, unexpected ENDASSERTION, expecting STRING"},
-        {"huge_step_number", with_steps("IS: 2147483648 1 1"), "number too large : 2147483648"},
+         "syntax error, unexpected ENDLIGNE, expecting NUMBER", R"(expected a number before "EndLine:")"},
+        {"trailing_assertion_comma", with_assertions(R"("a",)"), "syntax error, unexpected ENDASSERTION, expecting STRING",
+         R"(expected a quoted assertion before "EndAssertion:")"},
+        {"huge_step_number", with_steps("IS: 2147483648 1 1"), "number too large : 2147483648", {}},
         {"huge_coordinate", with_links("BeginLink: Div: IdentS: 0 Line: 1 2 3 4 99999999999999999999 6 EndLine: EndLink:"),
-         "number too large : 99999999999999999999"},
+         "number too large : 99999999999999999999", {}},
         {"huge_output_index", with_steps(R"(IS: 0 1 1 Action: 4294967296 "N" : "a" EndAction:)"),
-         "number too large : 4294967296"},
+         "number too large : 4294967296", {}},
         {"error_on_line_4", "Name: x\nInput: EndInput:\n\nOutput: 5", "syntax error, unexpected NUMBER, expecting ENDOUTPUT or STRING",
+         R"(expected "EndOutput:" or a quoted name before "5")",
          4},
-        {"end_on_the_last_token_line", "Name: x\nInput:\n\n", "syntax error, unexpected $end, expecting ENDINPUT or STRING", 2},
+        {"end_on_the_last_token_line", "Name: x\nInput:\n\n", "syntax error, unexpected $end, expecting ENDINPUT or STRING",
+         R"(expected "EndInput:" or a quoted name before the end of the file)", 2},
         {"huge_number_on_line_2", "Name: x Input: EndInput: Output: EndOutput: Step:\nIS: 99999999999 1 1",
-         "number too large : 99999999999", 2},
+         "number too large : 99999999999", {}, 2},
     };
     for (const rejected& c : cases) {
         SCOPED_TRACE(c.name);
         const read_result r = read_text(c.name, c.text);
         EXPECT_EQ(r.chart, nullptr);
-        EXPECT_EQ(r.errors, std::string(c.error) + "\n" + r.path + ":" + std::to_string(c.line) + ": " + c.error +
-                                "\nERROR about loading file : " + r.path + "\n");
+        const std::string at = r.path + ":" + std::to_string(c.line) + ": ";
+        EXPECT_EQ(r.errors, std::string(c.error) + "\n" + at + c.error + "\n" + (c.hint.empty() ? "" : at + c.hint + "\n") +
+                                "ERROR about loading file : " + r.path + "\n");
+    }
+}
+
+TEST(parse_gt, syntax_hint_points_at_the_line_where_the_unfinished_element_starts)
+{
+    const std::string head = "Name: m\nInput: \"a\" : bool EndInput: Output: \"x\" : bool EndOutput:\n";
+    const std::string steps = "Step: IS: 0 1 1 NS: 1 1 3 EndStep:\n";
+    const std::string tail = "Link: EndLinkTable: Assertion: EndAssertion:\n";
+    const struct {
+        const char* name;
+        std::string text;
+        std::string hint;  // after "<file>:"
+    } cases[] = {
+        {"action_left_open", head + "Step:\nIS: 0 1 1 Action:\n0 \"N\" : \"a\"\nNS: 1 1 3\nEndStep:\n",
+         R"(4: expected "EndAction:" or an action before "NS:" on line 6)"},
+        {"transition_without_colon", head + steps + "Transition:\n0 1 2\nFR: (0) TO: (1) \"a\"\nEndTransition:\n" + tail,
+         R"(5: expected ":" before the quoted text "a" on line 6)"},
+        {"short_polyline", head + steps + "Transition: EndTransition:\nLink: BeginLink: Div:\nIdentS: 0 Line: 1 2\n3 EndLine:\n",
+         R"(6: expected a number before "EndLine:" on line 7)"},
+        {"missing_comma_on_the_next_line", head + steps + "Transition: 0 1 2 FR: (0) TO: (1) : \"a\"\n1 1 4\n",
+         R"(4: expected "," or "EndTransition:" before "1" on line 5)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const read_result r = read_text(c.name, c.text);
+        EXPECT_EQ(r.chart, nullptr);
+        const std::string hint = r.path + ":" + c.hint + "\n";
+        EXPECT_NE(r.errors.find(hint + "ERROR about loading file : "), std::string::npos) << r.errors;
     }
 }
 
@@ -240,7 +297,8 @@ TEST(parse_gt, binary_file_is_refused_and_its_bytes_logged)
     const read_result r = read_text("binary", bytes);
     EXPECT_EQ(r.chart, nullptr);
     EXPECT_EQ(r.errors, "syntax error, unexpected N_O_T, expecting NAME\n" + r.path +
-                            ":2: syntax error, unexpected N_O_T, expecting NAME\nERROR about loading file : " + r.path + "\n");
+                            ":2: syntax error, unexpected N_O_T, expecting NAME\n" + r.path +
+                            ":2: expected \"Name:\" before \"!\"\nERROR about loading file : " + r.path + "\n");
     std::string skipped = bytes.substr(0, 33);  // up to the space; tab and line feed separate tokens
     skipped.erase(32, 1);
     skipped.erase(10, 1);

@@ -230,7 +230,8 @@ TEST(chart_compiler, warns_and_still_compiles)
         "c.gt: warning: step 4, action on output \"horn\": priority <3> ignored",
         "c.gt: warning: macro-steps, their expansions and encapsulated steps compile as ordinary steps "
         "(initial for EIS and SEIS): their hierarchy is not compiled",
-        "c.gt: warning: step 2 cannot be reached from an initial step"}));
+        "c.gt: warning: step 2 cannot be reached from an initial step",
+        "c.gt: warning: step 2 can never be left: no transition leaves it"}));
     EXPECT_NE(c.blif.find(".latch N4 X4 1\n"), std::string::npos) << "EIS is initial";
     EXPECT_NE(c.blif.find(".names X4 a T7\n11 1\n"), std::string::npos) << c.blif;
     EXPECT_NE(c.blif.find(".names N4 a lamp\n11 1\n"), std::string::npos) << c.blif;
@@ -276,6 +277,38 @@ std::vector<std::string> run(const std::string& blif, const std::vector<std::map
 }
 
 }  // namespace
+
+// Steps named 1, 2, 0, 7 at positions 0 to 3: lists written as step
+// numbers reach steps the positions leave out, and the compiler says so.
+TEST(chart_compiler, steps_that_stick_are_named_with_the_likely_cause)
+{
+    const std::string steps = "IS: 1 2 1\nNS: 2 2 5\nNS: 0 2 9\nNS: 7 2 13\n";
+    const struct {
+        const char* name;
+        std::string steps, transitions;
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {"numbers_for_positions", steps, R"(0 2 3 FR: (1) TO: (2) : "a", 1 2 7 FR: (2) TO: (0) : "b", 2 2 7 FR: (3) TO: (3) : "a")",
+         {"c.gt: warning: steps 2, 0, 7 can never be reached from an initial step",
+          "c.gt: hint: the FR: and TO: lists hold positions in the Step: section (the first step is 0), not step "
+          "numbers; read as step numbers, they would reach steps 2, 0"}},
+        {"unreached_whatever_the_reading", steps, R"(0 2 3 FR: (0) TO: (1) : "a", 1 2 7 FR: (1) TO: (0) : "b", 2 2 7 FR: (2, 3) TO: (3, 2) : "a")",
+         {"c.gt: warning: steps 0, 7 can never be reached from an initial step"}},
+        {"dead_ends_but_not_the_initial_step", steps, R"(0 2 3 FR: TO: (1) : "a", 1 2 7 FR: TO: (2, 3) : "b")",
+         {"c.gt: warning: steps 2, 0, 7 can never be left: no transition leaves them"}},
+        {"one_dead_end", "IS: 0 2 1\nNS: 1 2 5\n", R"(0 2 3 FR: (0) TO: (1) : "a")",
+         {"c.gt: warning: step 1 can never be left: no transition leaves it"}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const std::string text = "Name: s\nInput: \"a\" : bool \"b\" : bool EndInput: Output: EndOutput:\nStep:\n" +
+                                 k.steps + "EndStep:\nTransition: " + k.transitions +
+                                 "\nEndTransition:\nLink: EndLinkTable: Assertion: EndAssertion:\n";
+        const compiled_chart c = compiled(text);
+        ASSERT_TRUE(c.ok) << (c.errors.empty() ? "" : c.errors[0]);
+        EXPECT_EQ(c.warnings, k.warnings);
+    }
+}
 
 TEST(chart_compiler, pulse_actions_last_one_reaction_after_the_step_becomes_active)
 {

@@ -93,6 +93,33 @@ TEST(chart_expression, refusals_say_why_and_write_nothing)
     EXPECT_EQ(err.str(), "");
 }
 
+TEST(chart_expression, an_unknown_name_is_followed_by_the_closest_declared_one)
+{
+    bddpp_manager m;
+    for (const char* name : {"X1", "button", "stop", "butter", "X12", "N1"})
+        m.New_var_last(name);
+    ASSERT_TRUE(parse_chart_tree(m, "2s/X1", false).ok);  // declares the timer's input @t2000@X1@0
+    const struct {
+        const char* text;
+        const char* suggestion;  // empty: none
+    } cases[] = {
+        {"buton", "button"},           // one letter missing
+        {"STOP or a", "stop"},         // case alone
+        {"buttor", "button"},          // as close to butter: the first declared wins
+        {"x12", "X12"},                // a step variable, after the inputs
+        {"x2", ""},                    // a short name needs its case alone wrong
+        {"lamp", ""},                  // nothing close
+        {"@t2000@X1@1", ""},           // the timer's input is no name to write
+        {"n1", ""},                    // nor is a next state
+    };
+    for (const auto& c : cases) {
+        const chart_expression e = parse_chart_tree(m, c.text, false);
+        ASSERT_FALSE(e.ok) << c.text;
+        const std::string offered = *c.suggestion ? std::string(" did you mean \"") + c.suggestion + "\"?" : "";
+        EXPECT_TRUE(e.error.ends_with("not identificated ..." + offered)) << c.text << ": " << e.error;
+    }
+}
+
 TEST(chart_expression, nesting_is_refused_beyond_the_documented_depth)
 {
     fixture f;

@@ -28,7 +28,8 @@ TEST(parse_visugrafcet, refused_file_gives_no_view)
     EXPECT_EQ(parse_visugrafcet(path), nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "syntax error, unexpected NUMBER, expecting WORD\n" + path +
-                  ":1: syntax error, unexpected NUMBER, expecting WORD\nERROR about loading file : " + path + "\n");
+                  ":1: syntax error, unexpected NUMBER, expecting WORD\n" + path +
+                  ":1: expected a name before \"12\"\nERROR about loading file : " + path + "\n");
 }
 
 TEST(visugrafcet, extent_reaches_the_far_edges_of_what_is_drawn)
