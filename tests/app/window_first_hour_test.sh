@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The window never shows an automaton compiled from an older chart: it
 # compiles the chart first and says so; a chart that does not compile gives
-# one alert with its errors and no window. Screenshots stay in
+# one alert with its errors and no window; an unreadable assertion joins the
+# one alert about what does not match. Screenshots stay in
 # ${TQ5_SHOTS:-the scratch folder}.
 #   window_first_hour_test.sh TQ5 TQ5_COMPILE EXAMPLES
 set -u
@@ -43,5 +44,15 @@ fi
 status=$(x_wait_exit "$pid" 10)
 [ "$status" = 1 ] || fail "broken: status $status"
 grep -q 'x.gt: transition 0: receptivity "bb" refused' broken.err || fail "broken: errors not on standard error"
+
+# An assertion the automaton cannot read is one item of the one alert that
+# sums up what does not match: no box of its own before it.
+sed 's/Assertion: EndAssertion:/Assertion: "not (a and lamp)" EndAssertion:/' "$examples"/toggle.gt >a.gt
+cp "$examples"/toggle.blif a.blif
+touch -r a.gt a.blif
+if start_after_box assertion a; then
+    quit assertion
+fi
+grep -q '^  - assertion 1 "not (a and lamp)" cannot be read' assertion.err || fail "assertion: not in the summary"
 
 [ "$failures" = 0 ]
