@@ -2,10 +2,16 @@
 
 #include "Stringpp.h"
 
+#include <filesystem>
 #include <ostream>
 
+// "crossing.gt" names the chart crossing.gt, as users type it, when that
+// file exists; any other name is a base as it stands.
 file_names derive_file_names(std::string_view base)
 {
+    std::error_code error;
+    if (base.ends_with(".gt") && base.size() > 3 && std::filesystem::is_regular_file(std::string(base), error))
+        base.remove_suffix(3);
     const std::string b(base);
     return {b + ".gt", b + ".gt" + ".log", b + ".blif", b + "_tq5.log"};
 }

@@ -17,6 +17,8 @@ struct file_names {
     std::string log;        // base + "_tq5.log"
 };
 
+// The files of base `base`; a name ending in ".gt" that is an existing file
+// is the chart itself, its base the name without ".gt".
 file_names derive_file_names(std::string_view base);
 
 struct command_line {

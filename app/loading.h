@@ -12,6 +12,14 @@
 // Reads `chart_file`, its reader's trace going beside it.
 std::unique_ptr<tpen_fichier> load_chart(const std::string& chart_file);
 
+// Compiles `chart` (read from `chart_file`) into `automaton_file`, as
+// tq5-compile would, when the automaton is missing or records the digest of
+// another text of the chart, and says so in one line on standard error. An
+// automaton that records no digest (written by hand or by another compiler)
+// is never overwritten; one older than the chart by 2 s or more is named in
+// one line. A chart that does not compile ends the program with its errors.
+void refresh_automaton(const tpen_fichier& chart, const std::string& chart_file, const std::string& automaton_file);
+
 // Reads `automaton_file`, its reader's trace going to `log_file` (created
 // even when the automaton is missing; elsewhere when it is a pipe, see log_path).
 std::unique_ptr<b_automaton> load_automaton(const std::string& automaton_file, const std::string& log_file);

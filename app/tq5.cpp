@@ -9,11 +9,15 @@
 #include <FL/forms.H>
 #include <iostream>
 
-// One alert for everything that does not match, after the warnings.
-static void show_mismatches(const tpen_fichier& chart, const simulation& sim, const file_names& files)
+// One alert for everything that does not match, after the warnings; an
+// assertion the automaton cannot read is one more item of it.
+static void show_mismatches(const tpen_fichier& chart, const simulation& sim, const file_names& files,
+                            const std::string& unread_assertion)
 {
-    const std::string summary = mismatch_summary(
-        pair_mismatches(chart, sim.automaton(), sim.join(), files.chart, files.automaton), files.chart, files.automaton);
+    std::vector<std::string> mismatches = pair_mismatches(chart, sim.automaton(), sim.join(), files.chart, files.automaton);
+    if (!unread_assertion.empty())
+        mismatches.push_back(unread_assertion);
+    const std::string summary = mismatch_summary(mismatches, files.chart, files.automaton);
     if (summary.empty())
         return;
     std::cerr << summary << '\n';
@@ -38,11 +42,12 @@ int main(int argc, char** argv)
     }
     const file_names files = derive_file_names(cl.base);
     visugrafcet chart(*load_chart(files.chart));
+    refresh_automaton(chart, files.chart, files.automaton);
     const std::unique_ptr<b_automaton> automaton = load_automaton(files.automaton, files.log);
-    automaton->change_assertions(chart.table_assertions_textuelle);
+    const std::string unread_assertion = automaton->change_assertions(chart.table_assertions_textuelle);
     simulation sim(*automaton, &chart);
     OFD_tq5 window(argc, argv, &chart, sim, cl.mode, tq5_version);
-    show_mismatches(chart, sim, files);
+    show_mismatches(chart, sim, files, unread_assertion);
     window.activation();
     return 0;
 }

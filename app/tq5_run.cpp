@@ -103,6 +103,14 @@ void append_number(std::string& text, long n)
     text.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
 }
 
+// A line of blanks and a comment is a note between reactions; an empty line
+// is a reaction with nothing given.
+bool note_only(std::string_view line)
+{
+    const std::size_t hash = line.find('#');
+    return hash != std::string_view::npos && line.find_first_not_of(" \t\v\f\r") == hash;
+}
+
 // A stimuli line, read whole before any of it acts: the reactions at the
 // timer dates it passes must not see its events and level changes.
 struct stimuli_line {
@@ -126,7 +134,7 @@ public:
         const chart_join& j = sim_.join();
         for (std::size_t k = 0; k < j.inputs.size(); ++k)  // a name given twice means its last input
             positions_[j.inputs[k].name] = k;
-        if (chart != nullptr) {
+        if (chart != nullptr && !o.quiet) {  // --quiet keeps only the summary of what does not match
             for (const chart_input& in : j.inputs)
                 if (in.position < 0)
                     errors << "WARNING:\n  input " << in.name << " doesn't exist in blif file\n";
@@ -380,11 +388,13 @@ int main(int argc, char** argv)
     });
     std::unique_ptr<tpen_fichier> chart;
     std::unique_ptr<b_automaton> automaton;
+    std::string unread_assertion;
     if (o.blif.empty()) {
         const file_names files = derive_file_names(o.base);
         chart = load_chart(files.chart);
+        refresh_automaton(*chart, files.chart, files.automaton);
         automaton = load_automaton(files.automaton, files.log);
-        automaton->change_assertions(chart->table_assertions_textuelle);
+        unread_assertion = automaton->change_assertions(chart->table_assertions_textuelle);
     } else {
         const std::string base = o.blif.size() > 5 && o.blif.ends_with(".blif") ? o.blif.substr(0, o.blif.size() - 5) : o.blif;
         automaton = load_automaton(o.blif, base + "_tq5.log");
@@ -402,16 +412,22 @@ int main(int argc, char** argv)
     std::istream& stimuli = o.stimuli.empty() ? std::cin : file;
     const std::string source = o.stimuli.empty() ? "stdin" : o.stimuli;
     runner run(*automaton, chart.get(), o, errors);
+    // A pair that does not belong together still runs; its status says so.
+    bool mismatched = false;
     if (chart) {
         const file_names files = derive_file_names(o.base);
-        const std::string summary = mismatch_summary(
-            pair_mismatches(*chart, *automaton, run.join(), files.chart, files.automaton), files.chart, files.automaton);
-        if (!summary.empty())
-            errors << summary << '\n';
+        std::vector<std::string> mismatches = pair_mismatches(*chart, *automaton, run.join(), files.chart, files.automaton);
+        if (!unread_assertion.empty())
+            mismatches.push_back(unread_assertion);
+        mismatched = !mismatches.empty();
+        if (mismatched)
+            errors << mismatch_summary(mismatches, files.chart, files.automaton) << '\n';
     }
     run.start();
     std::string line;
     for (long number = 1; run.may_react() && tq5::getline_after_logs(stimuli, line); ++number) {
+        if (note_only(line))
+            continue;
         if (!run.read(line, source, number)) {
             run.stop();
             return 2;
@@ -420,5 +436,5 @@ int main(int argc, char** argv)
             break;
     }
     run.finish();
-    return 0;
+    return mismatched ? 3 : 0;
 }

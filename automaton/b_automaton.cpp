@@ -139,22 +139,23 @@ std::string reason_of(std::string_view said)
 // input would be a failure reported as success. A name other than an input's
 // has no value of the coming reaction when the check is made: it would refuse
 // every reaction, so it is refused here.
-void b_automaton::change_assertions(const std::vector<std::string>& texts)
+std::string b_automaton::change_assertions(const std::vector<std::string>& texts)
 {
     if (wood_ == nullptr)
-        return;
+        return {};
     bddpp_manager* m = wood_->manager();
     bdd all = m->Bdd_one();
     for (std::size_t k = 0; k < texts.size(); ++k) {
         const std::string reason = assertion_refusal(texts[k], all);
         if (!reason.empty()) {
-            tq5::report_error_alert("Error in parsing assertion ...\nassertion " + std::to_string(k + 1) + " \"" +
-                                    expression_excerpt(texts[k]) + "\": " + reason);
+            const std::string named = "assertion " + std::to_string(k + 1) + " \"" + expression_excerpt(texts[k]) + "\"";
+            std::cerr << "Error in parsing assertion ...\n" << named << ": " << reason << '\n';
             assertion_ = m->Bdd_one();
-            return;
+            return named + " cannot be read (" + reason + "): no assertion is checked";
         }
     }
     assertion_ = all;
+    return {};
 }
 
 // Empty when `text` parses over the inputs; its function is then and-ed into `all`.

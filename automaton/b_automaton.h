@@ -60,10 +60,12 @@ public:
     const std::string& nom_output(int i) const;
 
     // The conjunction of the chart's assertions, each over the inputs only.
-    // The first one refused is reported, named by its number from 1 with the
-    // reason, and the automaton then runs without a check (the constant 1).
-    void change_assertions(const std::vector<std::string>& texts);
-    void change_assertion(const std::string& text) { change_assertions({text}); }
+    // The first one refused is written on standard error, named by its number
+    // from 1 with the reason, and the automaton then runs without a check (the
+    // constant 1). Returns that refusal as one line for the user's summary of
+    // what does not match, or an empty string.
+    std::string change_assertions(const std::vector<std::string>& texts);
+    std::string change_assertion(const std::string& text) { return change_assertions({text}); }
     std::list<long> sort();
     int etat_init(int* vector) const;
     int verifie_assertion(const int* vector) const;

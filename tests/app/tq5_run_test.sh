@@ -23,7 +23,7 @@ expect_trace() {
     printf '%s' "$stimuli" >"$name.stim"
     "$run" "$@" --quiet --stimuli "$name.stim" >"$name.out" 2>"$name.err"
     local status=$?
-    [ $status = 0 ] || fail "$name: status $status ($(cat "$name.err"))"
+    [ $status = "${want_status:-0}" ] || fail "$name: status $status ($(cat "$name.err"))"
     [ "$(cat "$name.out")" = "$expected" ] || { fail "$name: trace"; diff <(echo "$expected") "$name.out"; }
 }
 
@@ -51,15 +51,19 @@ expect_trace guarded-init $'init a b\na b\n' "0${tab}0${tab}
 1${tab}0${tab}${tab}assertion violated
 2${tab}0${tab}${tab}assertion violated" guarded
 
-# An assertion refused when the chart is loaded is named with its reason
-# after the usual line, and the run goes on without the check.
+# An assertion refused when the chart is loaded is named with its reason in
+# the summary of what does not match (after the usual line, without
+# --quiet); the run goes on without the check and ends with status 3.
 while IFS='|' read -r name assertion reason; do
     sed "s/Assertion: EndAssertion:/Assertion: \"not (a and b)\", \"$assertion\" EndAssertion:/" choice.gt >$name.gt
     cp choice.blif $name.blif
-    expect_trace $name $'a b\n' "0${tab}0${tab}
+    want_status=3 expect_trace $name $'a b\n' "0${tab}0${tab}
 1${tab}1${tab}left" $name
-    [ "$(cat $name.err)" = "Error in parsing assertion ...
-assertion 2 \"$assertion\": $reason" ] || fail "$name: $(cat $name.err)"
+    [ "$(cat $name.err)" = "$name.gt and $name.blif do not match:
+  - assertion 2 \"$assertion\" cannot be read ($reason): no assertion is checked
+were $name.gt and $name.blif made from the same chart? compile it again with tq5-compile" ] || fail "$name: $(cat $name.err)"
+    printf 'a b\n' | "$run" $name >/dev/null 2>$name.err
+    grep -qxF "assertion 2 \"$assertion\": $reason" $name.err || fail "$name: no line naming the assertion"
 done <<'EOF'
 unparsed|a and|syntax error
 output|not right|"right" is not an input
@@ -189,7 +193,7 @@ python3 "$here/vcd_values.py" cut.vcd >cut.values || fail "cut vcd: unreadable"
 sed -e 's/Input: "a" : event EndInput:/Input: "a" : event "ghost" : bool EndInput:/' \
     -e 's/^NS: 1 3 6/NS: 5 3 6/' toggle.gt >odd.gt
 cp toggle.blif odd.blif
-expect_trace odd $'a\n' "0${tab}0${tab}
+want_status=3 expect_trace odd $'a\n' "0${tab}0${tab}
 1${tab}${tab}lamp" odd
 expected_summary="odd.gt and odd.blif do not match:
   - step 5 of odd.gt has no output EXPORTED_ZX5 in odd.blif: it is never shown active
@@ -199,10 +203,12 @@ expected_summary="odd.gt and odd.blif do not match:
 were odd.gt and odd.blif made from the same chart? compile it again with tq5-compile"
 [ "$(grep -A5 '^odd.gt and odd.blif do not match:$' odd.err)" = "$expected_summary" ] ||
     { fail "odd: summary"; cat odd.err; }
-expect_trace held $'a\na\n' "0${tab}0${tab}
+want_status=3 expect_trace held $'a\na\n' "0${tab}0${tab}
 1${tab}1${tab}lamp
 2${tab}0${tab}" held
-grep -q "^  input q doesn't exist in gt file: held at 0$" held.err || fail "held: no warning naming q"
+printf 'a\n' | "$run" held >/dev/null 2>held-loud.err
+grep -q "^  input q doesn't exist in gt file: held at 0$" held-loud.err || fail "held: no warning naming q"
+grep -q "WARNING" held.err && fail "held: --quiet kept a warning line"
 grep -q "^  - input q of held.blif is not an input of held.gt: it is held at 0$" held.err || fail "held: no summary line for q"
 grep -q "do not match" toggle.err && fail "toggle: a summary for a matching pair"
 

@@ -222,22 +222,24 @@ TEST(b_automaton, empty_order_and_assertions)
         {"zz", "parsing error in expression: name \"zz\" not identificated ..."},
     };
     for (const auto& r : refused) {
-        a.change_assertions({"a", r.text});
+        EXPECT_EQ(a.change_assertions({"a", r.text}),
+                  std::string("assertion 2 \"") + r.text + "\" cannot be read (" + r.reason + "): no assertion is checked");
         EXPECT_EQ(a.assertion(), a.wood_associee()->manager()->Bdd_one()) << r.text;
-        EXPECT_EQ(shown.back(), std::string("alert: Error in parsing assertion ...\nassertion 2 \"") + r.text +
-                                    "\": " + r.reason);
     }
+    EXPECT_EQ(a.change_assertions({"a"}), "");
     const std::string deep = std::string(10000, '(') + "a" + std::string(10000, ')');
     a.change_assertions({deep});
-    EXPECT_EQ(shown.back(), "alert: Error in parsing assertion ...\nassertion 1 \"" + std::string(80, '(') +
-                                "...\": parsing error in expression: nested more than 100 levels");
     const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Error in parsing assertion ...\nassertion 1 \"" + std::string(80, '(') +
+                       "...\": parsing error in expression: nested more than 100 levels\n"),
+              std::string::npos);
+    EXPECT_NE(err.find("Error in parsing assertion ...\nassertion 2 \"zz\": parsing error in expression: name \"zz\""),
+              std::string::npos);
     EXPECT_NE(err.find("PARSING ERROR about expression: \"a / b\": / char detection!\nError in parsing assertion ...\n"),
               std::string::npos);
     EXPECT_NE(err.find("PARSING ERROR about expression: \"" + std::string(80, '(') + "...\"\n"), std::string::npos);
     EXPECT_EQ(err.find(std::string(81, '(')), std::string::npos) << "no echo longer than 80 characters";
     EXPECT_EQ(shown.front(), "box: ERROR IN SORTING EQUATIONS ... ");
-    EXPECT_EQ(std::count_if(shown.begin(), shown.end(),
-                            [](const std::string& t) { return t.starts_with("alert: Error in parsing assertion ...\n"); }),
-              6);
+    EXPECT_EQ(std::count_if(shown.begin(), shown.end(), [](const std::string& t) { return t.starts_with("alert: "); }), 0)
+        << "the refusal joins the summary of what does not match; no box of its own";
 }

@@ -426,6 +426,8 @@ class Player:
 
     def line(self, text):
         self.lines += 1
+        if text.lstrip().startswith("#"):
+            return  # a note between reactions; an empty line is a reaction
         words = text.split("#", 1)[0].split()
         end = self.now + sum(duration_ms(w[1:]) for w in words if w.startswith("+"))
         while True:

@@ -2,6 +2,7 @@
 //   tq5-compile [-o FILE] [--quiet] BASE | BASE.gt
 //   tq5-compile -h
 #include "chart_compiler.h"
+#include "chart_digest.h"
 #include "output_file.h"
 #include "parse_gt.h"
 
@@ -66,10 +67,10 @@ std::optional<options> read_options(int argc, char** argv)
 }
 
 // The chart as the simulator reads it, with the same messages and the same
-// trace. The trace is written in one piece once the chart is read: nobody
-// watches this log while the chart is read, and a system call per line would
-// cost more than the reading.
-std::unique_ptr<tpen_fichier> read_chart(const std::string& path)
+// trace, and its text for the digest. The trace is written in one piece once
+// the chart is read: nobody watches this log while the chart is read, and a
+// system call per line would cost more than the reading.
+std::unique_ptr<tpen_fichier> read_chart(const std::string& path, std::string& text)
 {
     std::error_code error;
     std::ifstream chart_file;
@@ -77,10 +78,15 @@ std::unique_ptr<tpen_fichier> read_chart(const std::string& path)
         chart_file.open(path, std::ios::binary);
     std::ostringstream trace;
     std::unique_ptr<tpen_fichier> chart;
-    if (chart_file.is_open())
-        chart = read_gt_chart(chart_file, trace, path);
-    else
+    if (chart_file.is_open()) {
+        std::ostringstream bytes;
+        bytes << chart_file.rdbuf();
+        text = std::move(bytes).str();
+        std::istringstream in(text);
+        chart = read_gt_chart(in, trace, path);
+    } else {
         std::cerr << "FILE NOT FOUND !\n";
+    }
     if (const std::string failure = write_output_file(path + ".log", std::move(trace).str()); !failure.empty())
         std::cerr << "cannot write trace file " << path << ".log: " << failure << '\n';
     return chart;
@@ -104,7 +110,8 @@ int compile(const options& o)
         std::cerr << "tq5-compile: " << o.output << " is the chart itself: name another output with -o\n";
         return 2;
     }
-    const std::unique_ptr<tpen_fichier> chart = read_chart(o.chart);
+    std::string text;
+    const std::unique_ptr<tpen_fichier> chart = read_chart(o.chart, text);
     if (!chart) {
         std::cerr << "tq5-compile: " << o.chart << ": the chart does not read\n";
         return failed(o);
@@ -116,7 +123,7 @@ int compile(const options& o)
         std::cerr << line << '\n';
     if (!c.ok)
         return failed(o);
-    if (const std::string failure = write_output_file(o.output, c.blif); !failure.empty()) {
+    if (const std::string failure = write_output_file(o.output, digest_line(text) + c.blif); !failure.empty()) {
         std::cerr << "tq5-compile: cannot write " << o.output << ": " << failure << '\n';
         return failed(o);
     }
