@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <random>
 #include <set>
+#include <unistd.h>
 
 namespace {
 
@@ -118,7 +119,7 @@ TEST(examples, chart_and_automaton_agree)
     std::mt19937 rng(5);
     for (const char* name : {"toggle", "parallel", "choice"}) {
         SCOPED_TRACE(name);
-        const std::string chart_path = testing::TempDir() + "example_" + name + ".gt";
+        const std::string chart_path = testing::TempDir() + std::to_string(getpid()) + "_example_" + name + ".gt";
         std::filesystem::copy_file(examples_dir() + "/" + name + ".gt", chart_path,
                                    std::filesystem::copy_options::overwrite_existing);
         expect_agreement(chart_path, examples_dir() + "/" + name + ".blif", rng);
@@ -132,7 +133,7 @@ TEST(examples, generated_charts_agree_with_their_automata)
         SCOPED_TRACE(std::to_string(steps) + " steps, seed " + std::to_string(seed));
         const generated_chart g = generate_chart(steps, seed);
         EXPECT_EQ(generate_chart(steps, seed).blif, g.blif) << "the same seed gives the same files";
-        const std::string base = testing::TempDir() + "generated_" + std::to_string(steps);
+        const std::string base = testing::TempDir() + std::to_string(getpid()) + "_generated_" + std::to_string(steps);
         std::ofstream(base + ".gt") << g.gt;
         std::ofstream(base + ".blif") << g.blif;
         expect_agreement(base + ".gt", base + ".blif", rng);
@@ -142,7 +143,7 @@ TEST(examples, generated_charts_agree_with_their_automata)
 TEST(examples, generated_receptivities_can_hold_under_the_assertions)
 {
     const generated_chart g = generate_chart(3000, 11);
-    const std::string path = testing::TempDir() + "generated_3000.gt";
+    const std::string path = testing::TempDir() + std::to_string(getpid()) + "_generated_3000.gt";
     std::ofstream(path) << g.gt;
     const std::unique_ptr<tpen_fichier> chart = parse_gt_chart(path);
     ASSERT_NE(chart, nullptr);

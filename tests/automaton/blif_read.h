@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 struct blif_read {
     std::ostringstream log;
     blif_reading read;
@@ -27,7 +29,7 @@ inline std::string blif_file(const std::string& text, const std::string& tag = "
 {
     const testing::TestInfo* t = testing::UnitTest::GetInstance()->current_test_info();
     const std::filesystem::path p = std::filesystem::temp_directory_path()
-        / (std::string("tq5_") + t->test_suite_name() + "_" + t->name() + tag + ".blif");
+        / (std::string("tq5_") + std::to_string(getpid()) + "_" + t->test_suite_name() + "_" + t->name() + tag + ".blif");
     std::ofstream(p, std::ios::binary) << text;
     return p.string();
 }

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 
 inline std::string slurp(const std::string& path)
 {
@@ -41,7 +42,7 @@ inline read_result read_file(const std::string& path)
 // Writes the text to a scratch file named after `name` and reads it.
 inline read_result read_text(const std::string& name, std::string_view text)
 {
-    const std::string path = testing::TempDir() + "gt_read_" + name + ".gt";
+    const std::string path = testing::TempDir() + std::to_string(getpid()) + "_gt_read_" + name + ".gt";
     spill(path, text);
     return read_file(path);
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 namespace {
 
@@ -44,7 +45,7 @@ std::string with_assertions(std::string_view assertions)
 
 TEST(parse_gt, trace_interleaves_rules_and_unmatched_characters)
 {
-    const std::string path = testing::TempDir() + "parse_gt_small.gt";
+    const std::string path = testing::TempDir() + std::to_string(getpid()) + "_parse_gt_small.gt";
     std::filesystem::copy_file(data_dir + "/small.gt", path, std::filesystem::copy_options::overwrite_existing);
     const read_result r = read_file(path);
     ASSERT_NE(r.chart, nullptr) << r.errors;
@@ -54,7 +55,7 @@ TEST(parse_gt, trace_interleaves_rules_and_unmatched_characters)
 
 TEST(parse_gt, builds_the_chart_in_file_order)
 {
-    const std::string path = testing::TempDir() + "parse_gt_small.gt";
+    const std::string path = testing::TempDir() + std::to_string(getpid()) + "_parse_gt_small.gt";
     std::filesystem::copy_file(data_dir + "/small.gt", path, std::filesystem::copy_options::overwrite_existing);
     const std::unique_ptr<tpen_fichier> c = read_file(path).chart;
     ASSERT_NE(c, nullptr);
@@ -308,9 +309,9 @@ TEST(parse_gt, binary_file_is_refused_and_its_bytes_logged)
 
 TEST(parse_gt, missing_file_and_directory_are_not_found)
 {
-    const std::string dir = testing::TempDir() + "parse_gt_dir.gt";
+    const std::string dir = testing::TempDir() + std::to_string(getpid()) + "_parse_gt_dir.gt";
     std::filesystem::create_directories(dir);
-    const std::string missing = testing::TempDir() + "parse_gt_missing.gt";
+    const std::string missing = testing::TempDir() + std::to_string(getpid()) + "_parse_gt_missing.gt";
     std::filesystem::remove(missing);
     for (const std::string& path : {missing, dir}) {
         const read_result r = read_file(path);

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -22,7 +23,7 @@ std::string block_name(const std::string& what)
 // The server with its standard error kept in a file.
 struct server_run {
     explicit server_run(const std::string& name)
-        : errors(testing::TempDir() + "ioshare_errors" + name.substr(1)),
+        : errors(testing::TempDir() + std::to_string(getpid()) + "_ioshare_errors" + name.substr(1)),
           process({"/bin/sh", "-c", "exec \"$0\" --name \"$1\" a y 2>\"$2\"", TQ5_IOSHARE_SERVER, name, errors})
     {
     }

@@ -18,7 +18,7 @@ namespace {
 
 std::string scratch(const std::string& name)
 {
-    return testing::TempDir() + "line_log_" + name;
+    return testing::TempDir() + std::to_string(getpid()) + "_line_log_" + name;
 }
 
 std::string slurp(const std::string& path)

@@ -19,6 +19,7 @@
 #include <climits>
 #include <filesystem>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -102,7 +103,7 @@ private:
 
 std::unique_ptr<tpen_fichier> example(const std::string& name)
 {
-    const std::string path = testing::TempDir() + "view_" + name + ".gt";
+    const std::string path = testing::TempDir() + std::to_string(getpid()) + "_view_" + name + ".gt";
     std::filesystem::copy_file(std::string(TQ5_EXAMPLES_DIR) + "/" + name + ".gt", path,
                                std::filesystem::copy_options::overwrite_existing);
     return parse_gt_chart(path);

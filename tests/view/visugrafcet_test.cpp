@@ -4,10 +4,11 @@
 
 #include <fstream>
 #include <utility>
+#include <unistd.h>
 
 TEST(parse_visugrafcet, wraps_the_chart_in_a_fresh_view)
 {
-    const std::string path = testing::TempDir() + "view_demo.gt";
+    const std::string path = testing::TempDir() + std::to_string(getpid()) + "_view_demo.gt";
     std::ofstream(path) << R"(Name: demo Input: "a" : bool EndInput: Output: EndOutput:
         Step: IS: 0 2 1 EndStep: Transition: EndTransition: Link: EndLinkTable: Assertion: EndAssertion:)";
     const std::unique_ptr<visugrafcet> view = parse_visugrafcet(path);
@@ -22,7 +23,7 @@ TEST(parse_visugrafcet, wraps_the_chart_in_a_fresh_view)
 
 TEST(parse_visugrafcet, refused_file_gives_no_view)
 {
-    const std::string path = testing::TempDir() + "view_bad.gt";
+    const std::string path = testing::TempDir() + std::to_string(getpid()) + "_view_bad.gt";
     std::ofstream(path) << "Name: 12";
     testing::internal::CaptureStderr();
     EXPECT_EQ(parse_visugrafcet(path), nullptr);
@@ -34,7 +35,7 @@ TEST(parse_visugrafcet, refused_file_gives_no_view)
 
 TEST(visugrafcet, extent_reaches_the_far_edges_of_what_is_drawn)
 {
-    const std::string path = testing::TempDir() + "view_extent.gt";
+    const std::string path = testing::TempDir() + std::to_string(getpid()) + "_view_extent.gt";
     std::ofstream(path) << R"(Name: extent Input: "a" : bool EndInput: Output: "a_long_output_name" : bool EndOutput:
         Step: IS: 0 2 1 NS: 1 2 5 Action: 0 "N" : "a" EndAction: EndStep:
         Transition: 0 2 3 FR: (0) TO: (1) : "a" EndTransition:
