@@ -34,6 +34,20 @@ const char* const usage =
     "usage: tq5-run <base> [--stimuli FILE] [--vcd FILE] [--max-reactions N] [--stable] [--quiet]\n"
     "       tq5-run --blif FILE [--stimuli FILE] [--vcd FILE] [--max-reactions N] [--stable] [--quiet]\n";
 
+const char* const help =
+    "Simulates <base>.gt with its automaton <base>.blif (compiled first when it is\n"
+    "missing or was compiled from another text of the chart), one reaction per\n"
+    "stimuli line: NAME gives an input, !NAME puts a level back to 0, init\n"
+    "initialises, +D moves the clock on (+5s), # starts a comment.\n"
+    "  --stimuli FILE      read the stimuli from FILE instead of standard input\n"
+    "  --vcd FILE          write a Value Change Dump of inputs, outputs and steps\n"
+    "  --max-reactions N   perform no reaction numbered above N\n"
+    "  --stable            each reaction is a GO until stable\n"
+    "  --quiet             no diagnostic lines but the summary of what does not match\n"
+    "  --blif FILE         run a bare automaton: every input is a level\n"
+    "Exit status: 0 done, 1 a file cannot be read or written, 2 a usage error or a\n"
+    "malformed stimuli line, 3 the chart and the automaton do not match.\n";
+
 struct options {
     std::string base, blif, stimuli, vcd;
     long max_reactions = LONG_MAX;
@@ -368,6 +382,10 @@ private:
 int main(int argc, char** argv)
 {
     tq5::buffer_standard_error();
+    if (argc == 2 && (std::string_view(argv[1]) == "-h" || std::string_view(argv[1]) == "--help")) {
+        std::cout << usage << help;
+        return 0;
+    }
     options o;
     if (!parse_options(argc, argv, o)) {
         std::cerr << usage;

@@ -18,18 +18,16 @@ import sys
 import tempfile
 from pathlib import Path
 
-# What each program answers to -h. Those without a help of their own print
-# their usage, or (view-chart) take -h for a chart; either way the installed
-# program was loaded and reached its own code. A real help (status 0, the
-# program's name on standard output) is accepted for every one of them.
+# What each program answers to -h: the installed program was loaded and
+# reached its own code.
 HELP = {
     "tq5": (0, "Simulateur de GRAFCET"),
-    "tq5-run": (2, "usage: tq5-run"),
+    "tq5-run": (0, "usage: tq5-run"),
     "tq5-compile": (0, "usage: tq5-compile"),
     "tq5-layout": (0, "usage: tq5-layout"),
-    "ioshare-server": (2, "usage: ioshare-server"),
-    "gen-chart": (2, "usage: gen-chart"),
-    "view-chart": (1, "FILE NOT FOUND"),
+    "ioshare-server": (0, "usage: ioshare-server"),
+    "gen-chart": (0, "usage: gen-chart"),
+    "view-chart": (0, "usage: view-chart"),
 }
 WINDOW_PROGRAMS = {"tq5", "view-chart"}
 
@@ -62,9 +60,7 @@ def check_help(bindir, names, workdir):
         r = subprocess.run([str(program), "-h"], cwd=workdir, env=headless_env(bindir), stdin=subprocess.DEVNULL,
                            capture_output=True, text=True, timeout=20)
         status, text = HELP[name]
-        answered = (r.returncode, text) if text in r.stdout + r.stderr else None
-        real_help = r.returncode == 0 and name in r.stdout
-        check(answered == (status, text) or real_help,
+        check(r.returncode == status and text in r.stdout,
               f"{name} -h: status {r.returncode}, output {(r.stdout + r.stderr)[:200]!r}")
 
 

@@ -50,9 +50,15 @@ bool read_request(int argc, char** argv, request& r)
 
 int main(int argc, char** argv)
 {
+    constexpr const char* usage = "usage: gen-chart [--timers COUNT] STEPS BASE [SEED]\n";
+    if (argc == 2 && (std::string_view(argv[1]) == "-h" || std::string_view(argv[1]) == "--help")) {
+        std::cout << usage << "Writes BASE.gt, a synthetic chart of STEPS steps (COUNT distinct timers with\n"
+                                "--timers), and BASE.blif, the chart compiled. The same arguments give the same files.\n";
+        return 0;
+    }
     request r;
     if (!read_request(argc, argv, r)) {
-        std::cerr << "usage: gen-chart [--timers COUNT] STEPS BASE [SEED]\n";
+        std::cerr << usage;
         return 2;
     }
     if (r.timers > most_timers(r.steps)) {

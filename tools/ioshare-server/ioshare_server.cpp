@@ -203,6 +203,12 @@ int serve(const std::string& name, const std::vector<std::string>& inputs, const
 
 int main(int argc, char** argv)
 {
+    constexpr const char* usage = "usage: ioshare-server [--name /POSIX_NAME] INPUTS OUTPUTS   (comma-separated names)\n";
+    if (argc == 2 && (std::string(argv[1]) == "-h" || std::string(argv[1]) == "--help")) {
+        std::cout << usage << "Serves the simulator's shared-memory block: commands on standard input\n"
+                              "(set NAME 0|1, tick, end), the outputs written on standard output.\n";
+        return 0;
+    }
     std::string name = ioshare::default_name();
     int first = 1;
     if (argc > 2 && std::string(argv[1]) == "--name") {
@@ -210,7 +216,7 @@ int main(int argc, char** argv)
         first = 3;
     }
     if (argc - first != 2) {
-        std::cerr << "usage: ioshare-server [--name /POSIX_NAME] INPUTS OUTPUTS   (comma-separated names)\n";
+        std::cerr << usage;
         return 2;
     }
     const std::vector<std::string> inputs = split(argv[first]), outputs = split(argv[first + 1]);

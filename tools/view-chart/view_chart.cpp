@@ -14,9 +14,14 @@
 
 int main(int argc, char** argv)
 {
+    constexpr const char* usage = "usage: view-chart FILE.gt [SCALE [HOFFSET [VOFFSET]]] [--red STEP]...\n";
+    if (argc == 2 && (std::string(argv[1]) == "-h" || std::string(argv[1]) == "--help")) {
+        std::cout << usage << "Shows the chart in a bare window as the simulator draws it, step STEP in red.\n";
+        return 0;
+    }
     fl_initialize(&argc, argv, nullptr, nullptr, 0);  // forms coordinates run downward from here on
     if (argc < 2) {
-        std::cerr << "usage: view-chart FILE.gt [SCALE [HOFFSET [VOFFSET]]] [--red STEP]...\n";
+        std::cerr << usage;
         return 2;
     }
     std::vector<int> numbers{30, 0, 0}, red;
