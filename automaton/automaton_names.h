@@ -125,7 +125,8 @@ inline std::optional<timer_name> read_timer_name(std::string_view name, long lon
         return std::nullopt;
     timer_name t;
     t.latch = rest.substr(first + 1, last - first - 1);
-    if (t.latch.empty() || !delay(rest.substr(0, first), t.before) || !delay(rest.substr(last + 1), t.after))
+    if (t.latch.empty() || t.latch.find('@') != std::string_view::npos || !delay(rest.substr(0, first), t.before) ||
+        !delay(rest.substr(last + 1), t.after))
         return std::nullopt;
     return t;
 }

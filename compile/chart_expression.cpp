@@ -94,7 +94,7 @@ public:
             const std::optional<std::string> name = atom(parts);
             if (!name)
                 return {};
-            if (std::find(timers.begin(), timers.end(), *name) == timers.end())
+            if (automaton_names::is_timer_form(*name) && std::find(timers.begin(), timers.end(), *name) == timers.end())
                 timers.push_back(*name);
             out.append(text_.substr(copied, t[i].begin - copied)).append(" ").append(*name).append(" ");
             copied = t[j].end;
@@ -136,6 +136,8 @@ private:
         const std::string_view step = parts[leading ? 1 : 0];
         if (!step_variable(step))
             return std::nullopt;
+        if (before == 0 && after == 0)  // 0s/X2 is X2, wherever it is written
+            return std::string(step);
         return automaton_names::timer_input(before, step, after);
     }
 

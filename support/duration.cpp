@@ -28,8 +28,9 @@ duration_reading read_duration(std::string_view text)
     long long whole = 0;
     bool overflow = false;
     for (; at < text.size() && digit(text[at]); ++at) {
-        whole = whole * 10 + (text[at] - '0');
         overflow = overflow || whole > longest_duration_ms;
+        if (!overflow)
+            whole = whole * 10 + (text[at] - '0');
     }
     if (at == 0)
         return refused(text, "does not start with a digit");

@@ -270,9 +270,11 @@ startup_failure() {  # NAME BASE STATUS LOGS_THAT_EXIST LOGS_THAT_DO_NOT
     for f in $5; do [ ! -e "$f" ] || fail "$name: $f left behind"; done
 }
 startup_failure no-chart nothing 1 "nothing.gt.log" "nothing_tq5.log"
-cp toggle.gt lonely.gt
-startup_failure no-automaton lonely 1 "lonely.gt.log lonely_tq5.log" ""
-[ ! -s lonely_tq5.log ] || fail "no-automaton: lonely_tq5.log is not empty"
+# Without its automaton the chart is compiled first; one that does not
+# compile stops the start with its errors, and leaves no automaton.
+sed 's/: "a",/: "zz",/' toggle.gt >lonely.gt
+startup_failure no-automaton lonely 1 "lonely.gt.log" "lonely.blif lonely_tq5.log"
+grep -q 'lonely.gt: transition 0: receptivity "zz" refused' no-automaton.err || fail "no-automaton: the errors are not said"
 cp toggle.gt broken.gt
 printf '.model broken\n.inputs a\n.outputs\n.names a\n2 1\n.end\n' >broken.blif
 startup_failure bad-automaton broken 1 "broken.gt.log broken_tq5.log" ""

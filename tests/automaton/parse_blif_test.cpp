@@ -336,7 +336,8 @@ TEST(blif_reader, malformed_timer_inputs_refuse_the_file)
     } cases[] = {
         {"@t5000@X2", &malformed},     {"@t@X2@0", &malformed},         {"@t05@X2@0", &malformed},
         {"@t5000@X2@1s", &malformed},  {"@t3600000001@X2@0", &malformed}, {"@t1@@0", &malformed},
-        {"@tx@X2@0", &malformed},      {"@t5000@X9@0", &no_latch},       {"@t5000@N2@0", &no_latch},
+        {"@tx@X2@0", &malformed},      {"@t2000@X2@0@1", &malformed},    {"@t5000@X9@0", &no_latch},
+        {"@t5000@N2@0", &no_latch},
     };
     for (const auto& c : cases) {
         const std::string text = std::string(".model m\n.inputs a ") + c.input + "\n.latch N2 X2 0\n.names X2 N2\n1 1\n.end\n";

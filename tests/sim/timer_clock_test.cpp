@@ -177,3 +177,37 @@ Assertion: EndAssertion:
             EXPECT_EQ(t.sim->actions_on(), (std::vector<std::vector<bool>>{{false}, {r.amber}}));
     }
 }
+
+// GO until stable: time stands still, but each reaction of the search reads
+// the timers as the one before it left the runs: step 1 is left by the
+// second reaction, and X1/1s then holds for the third.
+TEST(timer_clock, a_search_for_stability_reads_the_runs_its_own_reactions_leave)
+{
+    timed_chart t(R"(Name: stable
+Input: "a" : event EndInput:
+Output: EndOutput:
+Step:
+IS: 0 3 2
+NS: 1 3 6
+NS: 2 3 10
+NS: 3 3 14
+EndStep:
+Transition:
+0 3 4 FR: (0) TO: (1) : "a",
+1 3 8 FR: (1) TO: (2) : "1",
+2 3 12 FR: (2) TO: (3) : "X1/1s",
+3 3 16 FR: (3) TO: (0) : "not X1/1s"
+EndTransition:
+Link: EndLinkTable:
+Assertion: EndAssertion:
+)");
+    t.go_at(0, -1, true);
+    t.sim->advance(500);
+    t.sim->set_input(0, 1);
+    const settled& s = t.sim->go(false, t.sim->stable_limit());
+    EXPECT_TRUE(s.stable);
+    EXPECT_EQ(s.reactions, 4);
+    EXPECT_TRUE(t.sim->step_active(3));
+    EXPECT_EQ(t.next(), 1500) << "X1/1s ends 1 s after the search left step 1";
+    EXPECT_EQ(t.go_at(1500), "0");
+}

@@ -155,6 +155,8 @@ class Expression:
                 t2 = duration_ms(self.word())
         if step not in self.steps:
             raise ChartError("a timer on %r, not a step of the chart, in %r" % (step, self.text))
+        if t1 == 0 and t2 == 0:  # 0s/X2 is X2, a condition's too
+            return ("name", step)
         key = (t1, step, t2)
         self.timers.add(key)
         return ("timer", key)

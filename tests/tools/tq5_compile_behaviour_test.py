@@ -403,7 +403,8 @@ TIMELINES = [
      "5\t7.000\t2\to\n6\t8.000\t2\t\n7\t9.000\t2\t\n8\t10.000\t1\tp\n9\t10.000\t1\t\n"
      "10\t13.000\t1\t\n"),
     # Step 2 left and entered by one reaction keeps its run (late at 2 s);
-    # 0s/X2 is X2 before the reaction; re-entered within X2/1s, hold never
+    # 0s/X2 is X2, in a condition the step after the reaction, like here;
+    # re-entered within X2/1s, hold never
     # falls; a run of 1 s is too short for 1500ms/X2/1s, which stays off.
     ("runs kept, re-entered, too short",
      small_chart(["go", "loop", "back"], ["late", "now", "here", "hold", "short"],
@@ -411,10 +412,10 @@ TIMELINES = [
                   ("IS: 9", '3 "N" : "X2/1s" 4 "N" : "1500ms / X2 / 1s"')],
                  [([0], [1], "go"), ([1], [1], "loop"), ([1], [0], "back")]),
      "go\n+1s loop\n+1s\nback\n+500ms go\n+1s back\n+2s\ninit go\n+1999ms\n+1ms\n",
-     "0\t0.000\t1 9\t\n1\t0.000\t2 9\there\n2\t1.000\t2 9\there hold now\n"
+     "0\t0.000\t1 9\t\n1\t0.000\t2 9\there now\n2\t1.000\t2 9\there hold now\n"
      "3\t1.500\t2 9\there hold now short\n4\t2.000\t2 9\there hold late now short\n"
-     "5\t2.000\t1 9\thold short\n6\t2.500\t2 9\there hold short\n7\t3.000\t2 9\there hold now\n"
-     "8\t3.500\t1 9\thold\n9\t4.500\t1 9\t\n10\t5.500\t1 9\t\n11\t5.500\t2 9\there\n"
+     "5\t2.000\t1 9\thold short\n6\t2.500\t2 9\there hold now short\n7\t3.000\t2 9\there hold now\n"
+     "8\t3.500\t1 9\thold\n9\t4.500\t1 9\t\n10\t5.500\t1 9\t\n11\t5.500\t2 9\there now\n"
      "12\t7.000\t2 9\there hold now short\n13\t7.499\t2 9\there hold now short\n"
      "14\t7.500\t2 9\there hold late now short\n"),
     # Refused reactions: the clock's reaction at 2 s is refused with h still

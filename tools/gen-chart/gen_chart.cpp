@@ -1,6 +1,7 @@
 // Writes BASE.gt and BASE.blif: a synthetic chart of STEPS steps and its automaton,
 // compiled as tq5-compile does, with COUNT distinct timer atoms when asked.
 //   gen-chart [--timers COUNT] STEPS BASE [SEED]
+#include "chart_digest.h"
 #include "chart_generator.h"
 
 #include <cstdlib>
@@ -73,7 +74,7 @@ int main(int argc, char** argv)
     }
     std::ofstream gt(r.base + ".gt"), blif(r.base + ".blif");
     gt << g.gt;
-    blif << g.blif;
+    blif << digest_line(g.gt) << g.blif;  // as tq5-compile writes it: current for the chart beside it
     if (!gt || !blif) {
         std::cerr << "gen-chart: cannot write " << r.base << ".gt or " << r.base << ".blif\n";
         return 1;
