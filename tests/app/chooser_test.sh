@@ -24,6 +24,7 @@ run_chooser() {
     "$@" "$w"
     b=$(x_wait_window '^$' 10) || true
     if [ -n "$b" ]; then
+        sleep 0.5
         x_shot "$shots/$name-box.png"
         x_key "$b" Return
     fi
@@ -53,6 +54,7 @@ grep -qF "$work/x.gt..gt" bak.err || fail "bak: base was not x.gt. ($(cat bak.er
 pid=$!
 b=$(x_wait_window '^$' 10) || true
 [ -n "$b" ] || fail "odd base: no box for the missing chart"
+sleep 0.5  # mapped is not yet drawn: a key sent now can be lost
 x_shot "$shots/odd-box.png"
 [ -n "$b" ] && x_key "$b" Return
 status=$(x_wait_exit $pid 10)
