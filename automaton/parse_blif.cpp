@@ -15,18 +15,20 @@
 namespace {
 
 // Whitespace-separated words, "#" to the end of the line being no word.
+// Characters come straight from the stream's buffer: a checked get() per
+// character is a visible share of reading a large file.
 class word_reader {
 public:
-    explicit word_reader(std::istream& in) : in_(in) {}
+    explicit word_reader(std::istream& in) : in_(*in.rdbuf()) {}
 
     bool next(std::string& word)
     {
         word.clear();
         word_line_ = line_;
         int c;
-        while ((c = in_.get()) != EOF) {
+        while ((c = in_.sbumpc()) != EOF) {
             if (c == '#')
-                while ((c = in_.get()) != EOF && c != '\n')
+                while ((c = in_.sbumpc()) != EOF && c != '\n')
                     ;
             else if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\v' && c != '\f') {
                 word += static_cast<char>(c);
@@ -55,7 +57,7 @@ public:
     }
 
 private:
-    std::istream& in_;
+    std::streambuf& in_;
     long line_ = 1;
     long word_line_ = 1;
 };
@@ -98,6 +100,8 @@ enum keyword { k_model, k_inputs, k_outputs, k_names, k_latch, k_end, k_none };
 
 keyword keyword_of(const std::string& w)
 {
+    if (w[0] != '.')
+        return k_none;
     static const char* const words[] = {".model", ".inputs", ".outputs", ".names", ".latch", ".end"};
     for (int k = 0; k < k_none; ++k)
         if (w == words[k])
@@ -130,9 +134,14 @@ void collect_names(std::istream& in, first_pass_names& n)
             continue;
         }
         const bool row = state == 4 && ((w[0] >= '0' && w[0] <= '9') || w[0] == '-');
+        // A name met before was checked then, and inside covers it teaches
+        // nothing more: it is in its set already (latch names declared later
+        // are taken out of the intermediates at the end).
+        bool fresh = false;
         if (state >= 2 && state <= 5 && !row) {
-            check_name(w, n);
-            n.lines.emplace(w, words.line());
+            fresh = n.lines.try_emplace(w, words.line()).second;
+            if (fresh)
+                check_name(w, n);
         }
         switch (state) {
         case 2:
@@ -143,7 +152,7 @@ void collect_names(std::istream& in, first_pass_names& n)
             break;
         case 4:
             // Cover rows begin with a digit or "-"; known names are not intermediates.
-            if (!row && !n.inputs.count(w) && !n.outputs.count(w) && !n.currents.count(w))
+            if (fresh && !n.inputs.count(w) && !n.outputs.count(w) && !n.currents.count(w))
                 n.locals.insert(w);
             break;
         case 5:
@@ -151,7 +160,7 @@ void collect_names(std::istream& in, first_pass_names& n)
             n.next_list.push_back(w);
             if (words.next_word(w)) {
                 check_name(w, n);
-                n.lines.emplace(w, words.line());
+                n.lines.try_emplace(w, words.line());
                 n.currents.insert(w);
                 n.current_list.push_back(w);
                 words.next_word(w);

@@ -1,6 +1,9 @@
 #include "Bddexpression.h"
 
 #include <algorithm>
+#include <charconv>
+#include <concepts>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <iostream>
@@ -52,37 +55,116 @@ void Bddexpression::setLateDate(long d)
     }
 }
 
+const std::string& Bddexpression::sum_of_products() const
+{
+    if (shown_text_.empty() || shown_function_ != function) {
+        // Most equations of a chart are one product of literals (a constant
+        // included): that product is its own cover, written without looking
+        // for a smaller one.
+        bddpp_manager& m = *wood->manager();
+        shown_text_ = m.Bdd_is_cube(function)
+                          ? m.Print_product_to_String_pref_suff(" * ", "!", "", function, "", "")
+                          : m.Print_sop_to_String_pref_suff(" + ", " * ", "!", "", function, "", "", 1);
+        shown_function_ = function;
+    }
+    return shown_text_;
+}
+
+namespace {
+
+// The forest's text holds every equation of the automaton: it is built in
+// one string, numbers formatted by hand, rather than piece by piece through
+// a stream, and reads as a stream would have written it.
+class text_builder {
+public:
+    explicit text_builder(std::string& text) : text_(text) {}
+
+    text_builder& operator<<(std::string_view piece)
+    {
+        text_.append(piece);
+        return *this;
+    }
+    text_builder& operator<<(const char* piece) { return *this << std::string_view(piece); }
+    text_builder& operator<<(char c)
+    {
+        text_.push_back(c);
+        return *this;
+    }
+    template <std::integral T> text_builder& operator<<(T n)
+    {
+        char digits[24];
+        text_.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+        return *this;
+    }
+    // As a stream shows an address: "0x" and lower-case hexadecimal digits, or "0".
+    text_builder& operator<<(const void* p)
+    {
+        const auto value = reinterpret_cast<std::uintptr_t>(p);
+        if (value == 0)
+            return *this << '0';
+        char digits[24];
+        text_.append("0x").append(digits, std::to_chars(digits, digits + sizeof digits, value, 16).ptr);
+        return *this;
+    }
+    text_builder& operator<<(const std::set<long>& s)
+    {
+        text_.push_back('{');
+        const char* separator = "";
+        for (long x : s) {
+            *this << separator << x;
+            separator = ",";
+        }
+        text_.push_back('}');
+        return *this;
+    }
+
+private:
+    std::string& text_;
+};
+
+void append_expression(std::string& text, const Bddexpression& e)
+{
+    text_builder out(text);
+    out << "(" << static_cast<const void*>(&e) << ") <" << e.name << "> [type:" << e.type << "]";
+    if (e.wood == nullptr) {
+        if (e.abstract)
+            out << "- = " << e.definition << "()";
+        return;
+    }
+    bddpp_manager* m = e.wood->manager();
+    if (m == nullptr)
+        return;
+    if (e.variable.node() == nullptr)
+        out << "-";
+    else
+        out << m->Name_var_by_bdd(e.variable);
+    out << " = ";
+    if (e.function.node() != nullptr) {
+        out << e.sum_of_products();
+        if (e.abstract)
+            out << "warning ABSTRACTION by " << e.definition << "()!";
+    } else if (e.abstract) {
+        out << e.definition << "()";
+    } else {
+        out << "--";
+    }
+    out << "  weight: " << e.weight << " usertype: " << e.type;
+}
+
+}
+
 std::string set_text(const std::set<long>& s)
 {
-    std::string t = "{";
-    for (long x : s) {
-        if (t.size() > 1)
-            t += ',';
-        t += std::to_string(x);
-    }
-    return t + "}";
+    std::string t;
+    text_builder(t) << s;
+    return t;
 }
 
 std::ostream& operator<<(std::ostream& os, const Bddexpression& e)
 {
-    os << "(" << static_cast<const void*>(&e) << ") <" << e.name << "> [type:" << e.type << "]";
-    if (e.wood == nullptr) {
-        if (e.abstract)
-            os << "- = " << e.definition << "()";
-        return os;
-    }
-    bddpp_manager* m = e.wood->manager();
-    if (m == nullptr)
-        return os;
-    os << (e.variable.node() == nullptr ? std::string("-") : m->Name_var_by_bdd(e.variable)) << " = ";
-    if (e.function.node() != nullptr) {
-        m->Print_sop(" + ", " * ", "!", "", os, e.function, 1);
-        if (e.abstract)
-            os << "warning ABSTRACTION by " << e.definition << "()!";
-    } else {
-        os << (e.abstract ? e.definition + "()" : std::string("--"));
-    }
-    return os << "  weight: " << e.weight << " usertype: " << e.type;
+    std::string text;
+    append_expression(text, e);
+    return os << text;
 }
 
 static constexpr long max_capacity = 1L << 29;
@@ -395,53 +477,60 @@ std::list<long> Bddexpressionwood::latest_sort() const
     return {order.begin(), order.end()};
 }
 
-static void write_indexes(std::ostream& os, const std::vector<long>& indexes)
-{
-    for (long i : indexes)
-        os << i << ' ';
-}
-
 void Bddexpressionwood::stat(std::ostream& os) const
 {
-    os << "wood Bddexpression statistics:\n"
-       << "  - adress: " << static_cast<const void*>(this) << "\n"
-       << "  - bbd variables number of the bdd manager: " << manager_->variable_count() << "\n"
-       << "  - variables number used : " << nb_vars_ << "\n";
+    std::string text;
+    append_stat(text);
+    os << text;
+}
+
+void Bddexpressionwood::append_stat(std::string& text) const
+{
+    text_builder out(text);
+    out << "wood Bddexpression statistics:\n"
+        << "  - adress: " << static_cast<const void*>(this) << "\n"
+        << "  - bbd variables number of the bdd manager: " << manager_->variable_count() << "\n"
+        << "  - variables number used : " << nb_vars_ << "\n";
     if (manager_->variable_count() != nb_vars_)
-        os << "INTERNAL ERROR: bdd variables number doesn't corresponding !!!\n";
-    os << "  - arrays's length  : " << capacity_ << "\n"
-       << "  - expression ids set " << set_text(indexes_) << "\n"
-       << "  - nb levels " << level_ << "\n";
+        out << "INTERNAL ERROR: bdd variables number doesn't corresponding !!!\n";
+    out << "  - arrays's length  : " << capacity_ << "\n"
+        << "  - expression ids set " << indexes_ << "\n"
+        << "  - nb levels " << level_ << "\n";
     const std::vector<long> by_early = sorted_by(early_, false), by_late = sorted_by(late_, false);
     auto e = by_early.begin(), l = by_late.begin();
     for (long k = 0; k <= level_; ++k) {
-        os << "      level: " << k << "\n        early date: ";
+        out << "      level: " << k << "\n        early date: ";
         for (; e != by_early.end() && early_date(*e) == k; ++e)
-            os << *e << ' ';
-        os << "\n        late date: ";
+            out << *e << ' ';
+        out << "\n        late date: ";
         for (; l != by_late.end() && late_date(*l) == k; ++l)
-            os << *l << ' ';
-        os << "\n";
+            out << *l << ' ';
+        out << "\n";
     }
-    os << "\n   earliest date sorting:\n";
-    write_indexes(os, by_early);
-    os << "\n\n   latest date sorting:\n";
-    write_indexes(os, sorted_by(late_, true));
-    os << "\n\n";
+    out << "\n   earliest date sorting:\n";
+    for (long i : by_early)
+        out << i << ' ';
+    out << "\n\n   latest date sorting:\n";
+    for (long i : sorted_by(late_, true))
+        out << i << ' ';
+    out << "\n\n";
 }
 
 std::ostream& operator<<(std::ostream& os, const Bddexpressionwood& w)
 {
-    w.stat(os);
-    os << "Equations list:\n";
+    std::string text;
+    w.append_stat(text);
+    text_builder out(text);
+    out << "Equations list:\n";
     for (long i = 0; i < w.Nb_bdd_vars(); ++i) {
-        os << i << ": ";
+        out << i << ": ";
         if (const Bddexpression* e = w.Exp_table()[static_cast<std::size_t>(i)])
-            os << *e;
+            append_expression(text, *e);
         else
-            os << w.manager()->Name_var_by_index(i) << " = - ";
-        os << " dates (" << w.early_date(i) << "," << w.late_date(i) << ")"
-           << " from vars " << set_text(w.from_set(i)) << "  to vars " << set_text(w.to_set(i)) << "\n";
+            out << w.manager()->Name_var_by_index(i) << " = - ";
+        out << " dates (" << w.early_date(i) << "," << w.late_date(i) << ")"
+            << " from vars " << w.from_set(i) << "  to vars " << w.to_set(i) << "\n";
     }
-    return os << "\nwith level= " << w.level() << " and " << w.Nb_bdd_vars() << " BDD variables\n";
+    out << "\nwith level= " << w.level() << " and " << w.Nb_bdd_vars() << " BDD variables\n";
+    return os << text;
 }

@@ -29,8 +29,16 @@ struct Bddexpression {
     long weight = 1;
     int type = 0;
 
+    // The function as a sum of products, as the forest's text shows it.
+    const std::string& sum_of_products() const;
+
 private:
     long index_in_wood() const;
+
+    // The text of the function last shown: a forest shown twice in a row
+    // (before and after its dates are computed) computes each sum once.
+    mutable bdd shown_function_;
+    mutable std::string shown_text_;
 };
 
 std::ostream& operator<<(std::ostream& os, const Bddexpression& e);
@@ -63,6 +71,8 @@ public:
     const std::vector<long>& earliest_order() const;
     std::list<long> latest_sort() const;
     void stat(std::ostream& os) const;
+    // The same text, added to `text`.
+    void append_stat(std::string& text) const;
 
     bddpp_manager* manager() const { return manager_; }
     long capacity() const { return capacity_; }

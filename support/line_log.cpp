@@ -329,7 +329,8 @@ void line_log_buf::append(const char* text, std::size_t n)
         std::memcpy(ring_.get(), text + first, taken - first);
         if (const void* end = memrchr(text, '\n', taken)) {
             complete_.store(head_ + static_cast<std::size_t>(static_cast<const char*>(end) - text) + 1);
-            if (!armed.exchange(true))
+            // Once armed, the flusher is on its way: no read-modify-write a line.
+            if (!armed.load() && !armed.exchange(true))
                 wake_flusher();
         }
         head_ += taken;

@@ -299,3 +299,39 @@ TEST(Bddexpressionwood, text_forms)
               "\n"
               "with level= 2 and 3 BDD variables\n");
 }
+
+// An equation shows its function as a sum of products: a product of literals
+// or a constant as it is, any other function as the manager's cover; shown
+// again after its function was replaced, it shows the new one.
+TEST(Bddexpressionwood, an_equation_shows_its_current_function)
+{
+    forest f;
+    for (const char* name : {"a", "b", "c", "o"})
+        f.w.New_var_last(name);
+    bddpp_manager& m = f.m;
+    const bdd a = f.v("a"), b = f.v("b"), c = f.v("c");
+    const bdd sum = m.Bdd_or(m.Bdd_and(a, b), m.Bdd_not(c)), parity = m.Bdd_xor(a, b);
+    const struct {
+        bdd function;
+        std::string text;
+    } cases[] = {
+        {m.Bdd_one(), "1"},
+        {m.Bdd_zero(), "0"},
+        {m.Bdd_and(m.Bdd_not(a), c), "!a * c"},
+        {m.Bdd_and(m.Bdd_and(a, m.Bdd_not(b)), c), "a * !b * c"},
+        {m.Bdd_not(b), "!b"},
+        {sum, m.Print_sop_to_String_pref_suff(" + ", " * ", "!", "", sum, "", "", 1)},
+        {parity, m.Print_sop_to_String_pref_suff(" + ", " * ", "!", "", parity, "", "", 1)},
+        {m.Bdd_and(m.Bdd_not(a), c), "!a * c"},
+    };
+    Bddexpression* o = f.equation("o", m.Bdd_one());
+    for (const auto& shape : cases) {
+        o->function = shape.function;
+        for (int shown = 0; shown < 2; ++shown) {
+            std::ostringstream os;
+            os << *o;
+            EXPECT_TRUE(os.str().ends_with("<o> [type:0]o = " + shape.text + "  weight: 1 usertype: 0")) << os.str();
+        }
+    }
+    EXPECT_NE(cases[5].text.find('+'), std::string::npos);
+}
