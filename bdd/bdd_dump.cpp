@@ -156,11 +156,7 @@ std::vector<bdd_node*> bddpp_manager::all_nodes() const
 {
     std::vector<bdd_node*> nodes;
     nodes.reserve(nodes_->count);
-    for (std::size_t b = 0; b < blocks_.size(); ++b) {
-        const std::size_t used = b + 1 == blocks_.size() ? block_used_ : block_size;
-        for (std::size_t i = 0; i < used; ++i)
-            nodes.push_back(&blocks_[b][i]);
-    }
+    store_->for_each([&](bdd_node* n) { nodes.push_back(n); });
     return nodes;
 }
 
@@ -202,7 +198,7 @@ long bddpp_manager::Bdd_incremental_id(bdd_node* node, long n)
         if (x->mark)
             continue;
         x->mark = 1;
-        x->local_number = n++;
+        x->local_number = static_cast<std::int32_t>(n++);
         if (!x->is_terminal()) {
             todo.push_back(x->else_child);
             todo.push_back(x->then_child);

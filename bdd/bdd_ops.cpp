@@ -20,13 +20,26 @@ struct and_frame {
     bdd_node* then_node;
 };
 
+// The pending sub-problems, kept from one operation to the next: operations
+// never nest, and a fresh stack for each one costs an allocation every time.
+thread_local std::vector<and_frame> and_stack;
+
+void push(const and_frame& f)
+{
+    if (and_stack.size() == and_stack.capacity())
+        bdd_grow("operation stack", 2 * (and_stack.capacity() + 1) * sizeof(and_frame),
+                 [&] { and_stack.reserve(2 * (and_stack.capacity() + 1)); });
+    and_stack.push_back(f);
+}
+
 }
 
 bddpp_manager::link_node bddpp_manager::and_rec(int a0, bdd_node* x0, int b0, bdd_node* y0, op which)
 {
     bdd_node* const one = terminal();
-    std::vector<and_frame> stack;
-    stack.push_back({a0, x0, b0, y0, 0, 0, nullptr});
+    std::vector<and_frame>& stack = and_stack;
+    stack.clear();
+    push({a0, x0, b0, y0, 0, 0, nullptr});
     link_node ret{1, one};
     while (!stack.empty()) {
         and_frame& f = stack.back();
@@ -44,9 +57,9 @@ bddpp_manager::link_node bddpp_manager::and_rec(int a0, bdd_node* x0, int b0, bd
                 f.stage = 1;
                 const long ix = index_of_node(x), iy = index_of_node(y);
                 if (ix <= iy)
-                    stack.push_back({a, x->then_child, b, ix == iy ? y->then_child : y, 0, 0, nullptr});
+                    push({a, x->then_child, b, ix == iy ? y->then_child : y, 0, 0, nullptr});
                 else
-                    stack.push_back({b, y->then_child, a, x, 0, 0, nullptr});
+                    push({b, y->then_child, a, x, 0, 0, nullptr});
                 continue;
             }
             stack.pop_back();
@@ -58,11 +71,11 @@ bddpp_manager::link_node bddpp_manager::and_rec(int a0, bdd_node* x0, int b0, bd
             f.then_link = ret.link;
             f.then_node = ret.node;
             if (ix == iy)
-                stack.push_back({a * x->else_link_type, x->else_child, b * y->else_link_type, y->else_child, 0, 0, nullptr});
+                push({a * x->else_link_type, x->else_child, b * y->else_link_type, y->else_child, 0, 0, nullptr});
             else if (ix < iy)
-                stack.push_back({a * x->else_link_type, x->else_child, b, y, 0, 0, nullptr});
+                push({a * x->else_link_type, x->else_child, b, y, 0, 0, nullptr});
             else
-                stack.push_back({b * y->else_link_type, y->else_child, a, x, 0, 0, nullptr});
+                push({b * y->else_link_type, y->else_child, a, x, 0, 0, nullptr});
             continue;
         }
         const link_node then_part{f.then_link, f.then_node}, else_part = ret;

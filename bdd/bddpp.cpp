@@ -95,9 +95,10 @@ bool bdd_node::is_correct() const
 }
 
 bddpp_manager::bddpp_manager()
-    : terminal_(new bdd_node{this, -1, -1, 0, 1, nullptr, nullptr, 1, 1, 0, 0}),
+    : terminal_(new bdd_node{this, -1, 1, nullptr, nullptr, -1, 0, 1, 1, 0, 0}),
       nodes_(new bdd_unique_table),
-      cache_(new bdd_op_cache)
+      cache_(new bdd_op_cache),
+      store_(new bdd_node_store)
 {
 }
 
@@ -111,9 +112,9 @@ long bddpp_manager::node_count() const
 std::size_t bddpp_manager::memory_bytes() const
 {
     std::size_t bytes = sizeof(*this) + sizeof(bdd_node) + sizeof(bdd_unique_table) + sizeof(bdd_op_cache);
-    bytes += blocks_.size() * block_size * sizeof(bdd_node);
-    bytes += nodes_->slots.capacity() * sizeof(bdd_node*);
-    bytes += cache_->entries.capacity() * sizeof(bdd_op_cache::entry);
+    bytes += store_->bytes();
+    bytes += nodes_->slots.size() * sizeof(bdd_node*);
+    bytes += cache_->entries.size() * sizeof(bdd_op_cache::entry);
     for (const std::string& n : names_)
         bytes += sizeof(std::string) + n.capacity() + sizeof(bdd_node*) + 2 * sizeof(long);
     return bytes;
@@ -128,16 +129,17 @@ bdd_node* bddpp_manager::new_node(long variable_id, int else_link, bdd_node* the
 {
     if (node_limit_ >= 0 && node_count() >= node_limit_)
         throw bdd_node_limit();
-    if (blocks_.empty() || block_used_ == block_size) {
-        blocks_.emplace_back(new bdd_node[block_size]);
-        block_used_ = 0;
-    }
-    bdd_node* n = &blocks_.back()[block_used_++];
-    *n = bdd_node{this,       bdd_node_signature(variable_id, else_link, then_child, else_child),
-                  variable_id, 0,
-                  next_global_id_++, then_child,
-                  else_child, 0,
-                  else_link,  0,
+    bdd_node* n = store_->make();
+    *n = bdd_node{this,
+                  bdd_node_signature(variable_id, else_link, then_child, else_child),
+                  next_global_id_++,
+                  then_child,
+                  else_child,
+                  static_cast<std::int32_t>(variable_id),
+                  0,
+                  0,
+                  else_link,
+                  0,
                   0};
     nodes_->insert(n);
     cache_->fit(nodes_->count);

@@ -50,14 +50,16 @@ private:
 
 std::ostream& operator<<(std::ostream& os, const bdd& f);
 
-struct bdd_node {
+// One cache line a node: the operations touch nodes at random, and a node
+// across two lines costs two misses.
+struct alignas(64) bdd_node {
     bddpp_manager* manager;
     std::int64_t signature;
-    long variable_id;  // -1 for the terminal
-    long local_number;
     long global_id;
     bdd_node* then_child;
     bdd_node* else_child;
+    std::int32_t variable_id;  // -1 for the terminal
+    std::int32_t local_number;
     int reference_count;
     int else_link_type;
     int mark;
@@ -66,6 +68,7 @@ struct bdd_node {
     bool is_terminal() const { return variable_id == -1; }
     bool is_correct() const;
 };
+static_assert(sizeof(bdd_node) == 64);
 
 // What an operation throws when it would make more nodes than the manager's
 // limit allows. The manager stays whole: the nodes made so far stay, and
@@ -78,6 +81,8 @@ struct bdd_node_limit : std::runtime_error {
 struct bdd_op_cache;
 // Open-addressing table of the nodes, keyed by (variable, then, else, else link).
 struct bdd_unique_table;
+// Where the nodes live, in creation order.
+struct bdd_node_store;
 
 class bddpp_manager {
 public:
@@ -215,9 +220,7 @@ private:
     std::vector<long> id_of_index_;
     std::unique_ptr<bdd_unique_table> nodes_;
     std::unique_ptr<bdd_op_cache> cache_;
-    static constexpr std::size_t block_size = 4096;
-    std::vector<std::unique_ptr<bdd_node[]>> blocks_;
-    std::size_t block_used_ = 0;
+    std::unique_ptr<bdd_node_store> store_;
     long next_global_id_ = 2;
     long node_limit_ = -1;
     std::uint32_t visit_stamp_ = 0;

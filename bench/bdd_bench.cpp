@@ -1,41 +1,15 @@
-// Our BDD manager beside BuDDy on the same workloads.
-#include "bdd_buddy.h"
-#include "bdd_workloads.h"
-
-#include <benchmark/benchmark.h>
+// Our BDD manager on the workloads that bdd_buddy_bench runs on BuDDy.
+#include "bdd_report.h"
 
 #include <random>
 
 namespace {
 
-constexpr std::size_t memory_cap = std::size_t(1) << 30;
-
-workload_result from_buddy(const buddy_result& b)
-{
-    return {b.solutions, b.nodes, b.bytes, b.capped != 0};
-}
-
-void report(benchmark::State& state, const workload_result& r)
-{
-    state.counters["solutions"] = r.solutions;
-    state.counters["nodes"] = static_cast<double>(r.nodes);
-    state.counters["bytes_per_node"] = r.nodes ? static_cast<double>(r.bytes) / static_cast<double>(r.nodes) : 0;
-    state.counters["capped"] = r.capped;
-}
-
 void queens_ours(benchmark::State& state)
 {
     workload_result r;
     for (auto _ : state)
-        r = ours::queens(static_cast<int>(state.range(0)), memory_cap);
-    report(state, r);
-}
-
-void queens_buddy(benchmark::State& state)
-{
-    workload_result r;
-    for (auto _ : state)
-        r = from_buddy(buddy_queens(static_cast<int>(state.range(0)), memory_cap));
+        r = ours::queens(static_cast<int>(state.range(0)), bench_memory_cap);
     report(state, r);
 }
 
@@ -44,14 +18,6 @@ void adders_ours(benchmark::State& state)
     workload_result r;
     for (auto _ : state)
         r = ours::adders(64);
-    report(state, r);
-}
-
-void adders_buddy(benchmark::State& state)
-{
-    workload_result r;
-    for (auto _ : state)
-        r = from_buddy(buddy_adders(64));
     report(state, r);
 }
 
@@ -88,9 +54,7 @@ std::vector<std::vector<int>> eval_vectors(int variables, int count, std::uint32
 }
 
 BENCHMARK(queens_ours)->DenseRange(6, 12)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(queens_buddy)->DenseRange(6, 12)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(adders_ours)->Unit(benchmark::kMillisecond);
-BENCHMARK(adders_buddy)->Unit(benchmark::kMillisecond);
 BENCHMARK(eval_ours)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -19,6 +19,7 @@ static void start(int variables, size_t memory_cap)
     bdd_setvarnum(variables);
     bdd_setmaxnodenum((int)(memory_cap / 20)); /* 20 bytes a node */
     bdd_error_hook(on_error);
+    bdd_gbc_hook(NULL); /* its default prints every collection on standard output */
     failed = 0;
 }
 

@@ -1,5 +1,6 @@
-/* BuDDy's side of the BDD benchmark, in C: BuDDy's C++ header defines a
-   class named bdd, like our engine, so the two cannot meet in one C++ program. */
+/* BuDDy's side of the BDD benchmark, in C, built into bdd_buddy_bench only:
+   BuDDy's library defines a class named bdd, like our engine, so the two
+   cannot meet in one program. */
 #ifndef TQ5_BDD_BUDDY_H
 #define TQ5_BDD_BUDDY_H
 

@@ -1,5 +1,5 @@
 // The same BDD workloads on our manager and on BuDDy. Each engine lives in
-// its own translation unit: both name their handle class `bdd`.
+// its own program: both name their handle class `bdd`.
 #pragma once
 
 #include <cstddef>

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <fstream>
 #include <ostream>
 
 // Past 2^20 nodes the signature's 20-bit child fields overlap; nodes must
@@ -120,4 +124,44 @@ TEST(bdd_scale, deep_chain_needs_no_deep_recursion)
     m.Bdd_clear_marks(h.node());
     EXPECT_GT(m.Bdd_incremental_id(h.node(), 0), n);
     EXPECT_TRUE(h.node()->is_correct());
+}
+
+// (x1 y1 + ... + xn yn) with every x before every y takes 2^n nodes: the
+// manager runs out of any fixed amount of memory, whatever it reclaims.
+static void grow_without_bound()
+{
+    bddpp_manager m;
+    const int n = 40;
+    for (int i = 0; i < n; ++i)
+        m.New_var_last(std::string("x").append(std::to_string(i)));
+    for (int i = 0; i < n; ++i)
+        m.New_var_last(std::string("y").append(std::to_string(i)));
+    bdd f = m.Bdd_zero();
+    for (int i = 0; i < n; ++i)
+        f = m.Bdd_or(f, m.Bdd_and(m.Bdd_var_by_index(i), m.Bdd_var_by_index(n + i)));
+}
+
+// Room for 64 MiB more than the process holds now.
+static void limit_address_space()
+{
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t(64) << 20);
+    const rlimit r{limit, limit};
+    setrlimit(RLIMIT_AS, &r);
+}
+
+TEST(bdd_scale, out_of_memory_ends_with_one_line_and_status_1)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves its own address space and reports failures itself";
+#endif
+    EXPECT_EXIT(
+        {
+            limit_address_space();
+            grow_without_bound();
+        },
+        testing::ExitedWithCode(1),
+        "^out of memory: the BDD manager's (node store|node table|operation cache|operation stack) could not grow to "
+        "[0-9]+ bytes\n$");
 }
