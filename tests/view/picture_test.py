@@ -3,7 +3,8 @@
 scales, its SVG read back (one group per step, action, transition and
 sub-link, every text present, nothing outside the sheet), its PNG read by
 ImageMagick at the SVG's size, with the steps' fills where the chart puts
-the steps."""
+the steps; and the SVG's lines and rectangles, set pixel by pixel, are the
+PNG's pixels everywhere but under its texts."""
 import os
 import re
 import shutil
@@ -102,6 +103,67 @@ def check_picture(name, scale, work):
         check(got == ("ff0000" if k == red else "ffffff"), f"{where}: step {step} filled {got} in the PNG")
 
 
+def svg_pixels(root, width, height):
+    """The SVG's shapes as the window sets pixels (one-pixel lines through
+    pixel centres, both ends included), and the boxes its texts may cover."""
+    img = [[None] * width for _ in range(height)]
+
+    def put(x, y, c):
+        if 0 <= x < width and 0 <= y < height:
+            img[y][x] = c
+
+    def line(xa, ya, xb, yb, c):
+        dx, dy, sx, sy = abs(xb - xa), -abs(yb - ya), 1 if xa < xb else -1, 1 if ya < yb else -1
+        err = dx + dy
+        while True:
+            put(xa, ya, c)
+            if (xa, ya) == (xb, yb):
+                return
+            e2 = 2 * err
+            if e2 >= dy:
+                err, xa = err + dy, xa + sx
+            if e2 <= dx:
+                err, ya = err + dx, ya + sy
+
+    texts = []
+    for e in root.iter():
+        kind, a = e.tag[len(SVG):], e.attrib
+        if kind == "line":
+            line(*(int(float(a[k])) for k in ("x1", "y1", "x2", "y2")), a["stroke"])
+        elif kind == "rect" and a["fill"] == "none":
+            x, y, r, b = int(float(a["x"])), int(float(a["y"])), int(float(a["x"]) + float(a["width"])), int(
+                float(a["y"]) + float(a["height"]))
+            for xa, ya, xb, yb in ((x, y, r, y), (x, b, r, b), (x, y, x, b), (r, y, r, b)):
+                line(xa, ya, xb, yb, a["stroke"])
+        elif kind == "rect":
+            x, y, w, h = (int(a[k]) for k in ("x", "y", "width", "height"))
+            for yy in range(max(y, 0), min(y + h, height)):
+                img[yy][max(x, 0):min(x + w, width)] = [a["fill"]] * (min(x + w, width) - max(x, 0))
+        elif kind == "text":
+            size, x, y = int(a["font-size"]), int(a["x"]), int(a["y"])
+            wide = len(e.text) * size
+            left = {"start": x, "middle": x - wide // 2, "end": x - wide}[a["text-anchor"]]
+            texts.append((left - 2, y - size - 2, left + wide + 2, y + size // 2 + 2))
+    return img, texts
+
+
+def check_same_shapes(name, scale, work):
+    svg, png = os.path.join(work, f"{name}{scale}.svg"), os.path.join(work, f"{name}{scale}.png")
+    root = ET.parse(svg).getroot()
+    width, height = int(root.get("width")), int(root.get("height"))
+    img, texts = svg_pixels(root, width, height)
+    raw = subprocess.run(["convert", png, "-depth", "8", "rgb:-"], capture_output=True).stdout
+    check(len(raw) == 3 * width * height, f"{name} at {scale}: PNG pixels unreadable")
+    differ = 0
+    for y in range(height):
+        for x in range(width):
+            want = img[y][x]
+            got = "#%02x%02x%02x" % tuple(raw[3 * (y * width + x):3 * (y * width + x) + 3])
+            if got != want and not any(l <= x <= r and t <= y <= b for l, t, r, b in texts):
+                differ += 1
+    check(differ == 0, f"{name} at {scale}: {differ} pixels of the PNG are not the SVG's shapes")
+
+
 def check_failures(work):
     gt = os.path.join(work, "toggle.gt")
     run = subprocess.run([VIEW_CHART, gt, "--svg", os.path.join(work, "no", "such", "dir.svg")], env=NO_DISPLAY,
@@ -122,12 +184,14 @@ def main():
         for name in names:
             for scale in (20, 30, 50):
                 check_picture(name, scale, work)
+        for name in ("sorting", "crossing", "parallel"):
+            check_same_shapes(name, 30, work)
         check_failures(work)
     finally:
         shutil.rmtree(work)
     for f in failures:
         print(f)
-    checked = 3 * len(names) + 1
+    checked = 3 * len(names) + 3 + 1
     print(f"{checked - len({f.split(':')[0] for f in failures})} passed, {len({f.split(':')[0] for f in failures})} failed")
     return 1 if failures else 0
 
