@@ -6,6 +6,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <cstddef>
 #include <map>
 #include <string_view>
 #include <utility>
@@ -16,6 +17,33 @@ struct glyph {
     int width, rows;
     std::vector<unsigned char> coverage;
 };
+
+// The characters of a UTF-8 text; a byte that starts no valid sequence
+// stands for itself (Latin-1), as the toolkit reads it.
+inline std::vector<char32_t> code_points(std::string_view s)
+{
+    std::vector<char32_t> out;
+    for (std::size_t i = 0; i < s.size();) {
+        const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+        const unsigned lead = byte(i);
+        const std::size_t n = lead >= 0xF0 && lead < 0xF5   ? 4
+                              : lead >= 0xE0 && lead < 0xF0 ? 3
+                              : lead >= 0xC2 && lead < 0xE0 ? 2
+                                                            : 1;
+        char32_t c = n == 1 ? lead : lead & (0x7Fu >> n);
+        bool valid = n == 1 || i + n <= s.size();
+        for (std::size_t k = 1; valid && k < n; ++k) {
+            valid = (byte(i + k) & 0xC0) == 0x80;
+            c = (c << 6) | (byte(i + k) & 0x3F);
+        }
+        // Overlong forms, surrogates and values past Unicode are not characters.
+        valid = valid && !(n == 3 && c < 0x800) && !(n == 4 && (c < 0x10000 || c > 0x10FFFF)) &&
+                !(c >= 0xD800 && c < 0xE000);
+        out.push_back(valid ? c : lead);
+        i += valid ? n : 1;
+    }
+    return out;
+}
 
 // One face at the sizes asked, glyphs rendered once.
 class glyph_font {
@@ -41,7 +69,7 @@ public:
 
     bool ready() const { return face_ != nullptr; }
 
-    const glyph& at(int size, unsigned char c)
+    const glyph& at(int size, char32_t c)
     {
         const auto key = std::make_pair(size, c);
         const auto found = glyphs_.find(key);
@@ -72,8 +100,8 @@ public:
     int width(int size, std::string_view s)
     {
         int w = 0;
-        for (char c : s)
-            w += at(size, static_cast<unsigned char>(c)).advance;
+        for (char32_t c : code_points(s))
+            w += at(size, c).advance;
         return w;
     }
 
@@ -91,6 +119,6 @@ private:
     FT_Library library_ = nullptr;
     FT_Face face_ = nullptr;
     int size_ = 0;
-    std::map<std::pair<int, unsigned char>, glyph> glyphs_;
+    std::map<std::pair<int, char32_t>, glyph> glyphs_;
 };
 

@@ -103,11 +103,12 @@ public:
         const pix written = font_.width(size, s);
         pix pen = where == align::left ? x : where == align::right ? x + w - written : x + (w - written) / 2;
         const rgb c = colour_of(colour);
-        for (char ch : s) {
-            const glyph& g = font_.at(size, static_cast<unsigned char>(ch));
+        for (char32_t ch : code_points(s)) {
+            const glyph& g = font_.at(size, ch);
             for (int r = 0; r < g.rows; ++r)
                 for (int k = 0; k < g.width; ++k)
-                    blend(pen + g.left + k, baseline - g.top + r, c, g.coverage[static_cast<std::size_t>(r * g.width + k)]);
+                    blend(pen + g.left + k, baseline - g.top + r, c,
+                          g.coverage[static_cast<std::size_t>(r * g.width + k)]);
             pen += g.advance;
         }
     }
@@ -140,8 +141,8 @@ private:
         if (coverage == 0 || x < 0 || x >= width_ || y < 0 || y >= rows_)
             return;
         unsigned char* p = at(x, y);
-        for (int i = 0; i < 3; ++i)
-            p[i] = static_cast<unsigned char>((c[static_cast<std::size_t>(i)] * coverage + p[i] * (255 - coverage) + 127) / 255);
+        for (std::size_t i = 0; i < 3; ++i)
+            p[i] = static_cast<unsigned char>((c[i] * coverage + p[i] * (255 - coverage) + 127) / 255);
     }
 
     pix width_, rows_;

@@ -164,6 +164,19 @@ def check_same_shapes(name, scale, work):
     check(differ == 0, f"{name} at {scale}: {differ} pixels of the PNG are not the SVG's shapes")
 
 
+def check_markup(work):
+    """Texts holding XML's markup characters are written escaped."""
+    gt = os.path.join(work, "markup.gt")
+    chart = open(os.path.join(work, "sorting.gt")).read()
+    open(gt, "w").write(chart.replace('"part and (big or not small)"', '"part < big & small"'))
+    svg = os.path.join(work, "markup.svg")
+    run = subprocess.run([VIEW_CHART, gt, "--svg", svg], env=NO_DISPLAY, capture_output=True, text=True)
+    check(run.returncode == 0, f"markup: status {run.returncode}: {run.stderr}")
+    if run.returncode == 0:
+        texts = {t.text for t in ET.parse(svg).getroot().iter(SVG + "text")}
+        check("part < big & small" in texts, "markup: the receptivity is not read back from the SVG")
+
+
 def check_failures(work):
     gt = os.path.join(work, "toggle.gt")
     run = subprocess.run([VIEW_CHART, gt, "--svg", os.path.join(work, "no", "such", "dir.svg")], env=NO_DISPLAY,
@@ -186,12 +199,13 @@ def main():
                 check_picture(name, scale, work)
         for name in ("sorting", "crossing", "parallel"):
             check_same_shapes(name, 30, work)
+        check_markup(work)
         check_failures(work)
     finally:
         shutil.rmtree(work)
     for f in failures:
         print(f)
-    checked = 3 * len(names) + 3 + 1
+    checked = 3 * len(names) + 3 + 2
     print(f"{checked - len({f.split(':')[0] for f in failures})} passed, {len({f.split(':')[0] for f in failures})} failed")
     return 1 if failures else 0
 
