@@ -6,6 +6,7 @@
 #pragma once
 
 #include "OFL_vision_sheet.h"
+#include "chart_canvas.h"
 #include "tpen_fichier.h"
 
 #include <memory>
@@ -16,6 +17,7 @@
 class Fl_Widget;
 class Fl_Window;
 class OFL_feuille;
+struct rect;
 
 class visugrafcet : public tpen_fichier {
 public:
@@ -53,6 +55,14 @@ public:
         long long width, height;
     };
     size extent(int scale) const;
+    // The size of the sheet as a picture: everything drawn, with texts as
+    // wide as `measure` finds them, and a cell of margin right and below.
+    size sheet_size(int scale, chart_canvas& measure) const;
+
+    // Draws the whole sheet at the view's scale, unscrolled, with sheet row
+    // `top` on the canvas's row 0: background, links, steps, actions and
+    // transitions in their colours. Rows from `bottom` on may be left out.
+    void draw_sheet(chart_canvas& canvas, long long top, long long bottom);
 
     Fl_Widget* fl_add_visugrafcet(Fl_Window* window, int x, int y, int w, int h, int scale);
     void desactivate();
@@ -72,17 +82,24 @@ public:
 
 private:
     struct frame;
+    struct target;
     bool drawable() const;
     frame current_frame() const;
-    bool rows_visible(long long top, long long bottom) const;
-    void line(long long xa, long long ya, long long xb, long long yb, int colour) const;
-    void box(int kind, long long x, long long y, long long w, long long h, unsigned colour) const;
-    void draw_actions(int step, int only);
-    void text(unsigned align, long long x, long long y, long long w, long long h, int size, const std::string& s) const;
+    target on_screen(chart_canvas& screen) const;
+    bool rows_visible(const target& at, long long top, long long bottom) const;
+    void text(const target& at, chart_canvas::align where, const rect& r, int size, const std::string& s) const;
+    void bound_box(const target& at, const rect& r, unsigned fill) const;
+    void draw_all(const target& at);
+    void draw_step(const target& at, int step) const;
+    void draw_actions(const target& at, int step, int only);
+    void draw_transition(const target& at, int transition) const;
+    void draw_link(const target& at, int link, bool with_lines, unsigned colour) const;
+    void draw_line(const target& at, const tpe_graphique& polyline, int type_of_link, int sens_of_link) const;
     struct left_place;
-    left_place receptivity_left_place(int transition) const;
-    left_place action_left_place(int step, int action) const;
-    void draw_time_left(const left_place& at, const std::string& erase, const std::string& text) const;
+    left_place receptivity_left_place(const target& at, int transition) const;
+    left_place action_left_place(const target& at, int step, int action) const;
+    void draw_time_left(const target& at, const left_place& where, const std::string& erase,
+                        const std::string& text) const;
 
     int background_ = 49;
     int scale_ = 30;
