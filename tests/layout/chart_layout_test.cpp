@@ -1,4 +1,5 @@
 #include "chart_generator.h"
+#include "chart_geometry.h"
 #include "chart_layout.h"
 #include "gt_read.h"
 #include "gt_writer.h"
@@ -235,6 +236,25 @@ TEST(chart_layout, text_width_bound_is_a_width_per_byte_at_the_view_font_size)
     EXPECT_EQ(text_width_bound(21, 3), 3 * 13);
     EXPECT_EQ(text_width_bound(50, 1), 19);
     EXPECT_EQ(text_width_bound(30, 0), 0);
+}
+
+// Widths come from the font table, byte by byte, at the size the view uses for the scale.
+TEST(chart_layout, chart_text_width_adds_the_font_widths_at_the_view_size)
+{
+    struct {
+        int scale;
+        const char* text;
+        long long width;
+    } const cases[] = {
+        {10, "abc", 0}, {20, "W", 9}, {20, "i", 3}, {30, "WWW", 36}, {50, "W", 19}, {30, "", 0}, {45, "Wi", 19 + 6},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(chart_text_width(c.scale, c.text), c.width) << c.scale << " " << c.text;
+    EXPECT_EQ(chart_text_width(30, "a and b"), text_width(12, "a and") + text_width(12, " b"));
+    EXPECT_EQ(text_width(12, "\xc3\xa9"), 2 * text_width(12, "W")) << "a byte beyond ASCII counts as the widest";
+    EXPECT_LT(chart_text_width(50, "iiii"), chart_text_width(50, "WWWW")) << "measured, not bounded by the widest letter";
+    for (int scale = layout_scale_min; scale <= layout_scale_max; ++scale)
+        EXPECT_LE(chart_text_width(scale, "WWWW"), text_width_bound(scale, 4)) << "within the layout's bound at " << scale;
 }
 
 TEST(chart_overlaps, finds_what_collides)
