@@ -12,6 +12,7 @@
 #include "tpen_fichier.h"
 
 #include <cstddef>
+#include <string_view>
 
 // Link polylines and double bars are written in these units per grid cell.
 constexpr long link_units_per_cell = 20;
@@ -47,6 +48,16 @@ struct rect {
 // The size of the chart's texts at a scale; 0 when the scale is too small
 // for any text.
 int chart_text_size(int scale);
+
+// The width in pixels of a text in the view's font (Times) at one of the
+// sizes chart_text_size gives, from a table of advance widths measured once
+// from the toolkit: the layout and its check need it without a display.
+// A byte outside printable ASCII counts as the widest of the size; a size
+// missing from the table takes the nearest larger one, or the largest.
+long long text_width(int size, std::string_view text);
+
+// The width of a chart text at a scale, in pixels; 0 when no text is drawn.
+long long chart_text_width(int scale, std::string_view text);
 
 rect step_square(long long s);
 

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -35,9 +36,9 @@ template <class Pixels> long units(Pixels pixels)
     return u;
 }
 
-long text_units(std::size_t bytes)
+long text_units(std::string_view text)
 {
-    return units([bytes](int s) { return text_width_bound(s, bytes); });
+    return units([text](int s) { return chart_text_width(s, text); });
 }
 
 std::string output_name(const tpen_fichier& chart, int output)
@@ -66,7 +67,7 @@ struct node {
 // further out on one side.
 void measure_step(const tpen_fichier& chart, const tpen_etape& e, node& d)
 {
-    const long name_half = text_units(e.nom.size()) / 2 + 1;
+    const long name_half = text_units(e.nom) / 2 + 1;
     d.left = d.right = std::max<long>(-step_square(cell).x + 1, name_half);
     if (e.type == tpen_etape::SES || e.type == tpen_etape::SEIS)
         d.left = std::max<long>(d.left, -step_asterisk(cell).stroke_left + 2);
@@ -74,14 +75,15 @@ void measure_step(const tpen_fichier& chart, const tpen_etape& e, node& d)
     int row = 0;
     for (const tpen_action& a : e.actions) {
         row = rows.next(a);
-        const std::size_t bytes = output_name(chart, a.ident_output).size();
+        const std::string name = output_name(chart, a.ident_output);
+        const std::size_t bytes = name.size();
         const action_boxes b = action_at(cell, row, bytes);
         if (has_condition(a)) {
             d.top = std::max(d.top, 1 - row);
-            d.right = std::max<long>(d.right, b.condition.x + text_units(a.condition.size()) + 1);
+            d.right = std::max<long>(d.right, b.condition.x + text_units(a.condition) + 1);
         }
         const long box = units([bytes](int s) { return output_box_width(s, bytes); });
-        d.right = std::max<long>(d.right, b.output.x + std::max(box, (box + text_units(bytes)) / 2) + 1);
+        d.right = std::max<long>(d.right, b.output.x + std::max(box, (box + text_units(name)) / 2) + 1);
     }
     d.below = row;
 }
@@ -90,8 +92,8 @@ void measure_transition(const tpen_transition& t, node& d)
 {
     const long bar = -transition_bar(cell).x + 1;
     const rect number = number_box(cell);
-    d.left = std::max<long>(bar, -(number.x + number.w) + text_units(std::to_string(t.numero).size() + 2) + 1);
-    d.right = std::max<long>(bar, receptivity_box(cell).x + text_units(t.receptivite.size()) + 1);
+    d.left = std::max<long>(bar, -(number.x + number.w) + text_units("(" + std::to_string(t.numero) + ")") + 1);
+    d.right = std::max<long>(bar, receptivity_box(cell).x + text_units(t.receptivite) + 1);
 }
 
 class layout {
@@ -106,14 +108,16 @@ private:
     tpen_transition& transition(int v) { return chart_.table_transitions[static_cast<std::size_t>(v - steps())]; }
     const tpen_transition& transition(int v) const { return chart_.table_transitions[static_cast<std::size_t>(v - steps())]; }
     std::vector<int> roots() const;
+    void find_graphs();
     void explore();
+    void order_branches();
     void assign_rows();
     void assign_lines();
     void assign_columns();
+    template <class Contour> long loops_in_block(int w, const std::vector<std::pair<long, int>>& from, Contour& c);
     void place_beside_existing();
-    std::map<int, long> element_edges() const;
     void route_loops();
-    void shift_right();
+    void arrange_graphs();
     void check_drawing() const;
     [[noreturn]] void refuse(int v, const std::string& what) const;
     void check_written(int v, const std::string& what, long value, long bound) const;
@@ -132,11 +136,17 @@ private:
     tpen_fichier& chart_;
     std::vector<node> nodes_;
     std::vector<int> preorder_, postorder_;
+    std::vector<std::pair<int, int>> loops_;  // arcs back to a node still open, as found by explore
     std::vector<int> root_list_;
+    std::vector<int> graph_;  // by node: its connected graph, numbered in the order of their first step
+    int graphs_ = 0;
     std::set<std::pair<int, int>> covered_;  // (step, transition) drawn by some link
     std::vector<std::pair<int, std::vector<int>>> conv_, div_;  // links to add, by transition
     std::map<std::pair<int, int>, long> loop_x_;  // (kind 0 into a step from above, 1 out below; step) -> column
     std::map<int, long> loop_row_;  // transition -> the row its loops leave it along, in link units
+    std::map<int, std::vector<int>> closing_;  // step -> the transitions whose loops close on it within its block
+    std::map<std::pair<int, int>, std::pair<int, long>> lane_from_;  // (transition, step) -> branch, lane x from the branch's
+    std::map<std::pair<int, int>, long> lane_x_;  // (transition, step) -> the lane of a loop routed within its block
     bool full_ = true;
 };
 
@@ -180,6 +190,31 @@ std::vector<int> layout::roots() const
     return r;
 }
 
+// Steps and transitions joined by FR/TO make one graph; graphs are numbered
+// by their first element in table order, so by their first step.
+void layout::find_graphs()
+{
+    std::vector<int> up(nodes_.size());
+    for (std::size_t v = 0; v < up.size(); ++v)
+        up[v] = static_cast<int>(v);
+    const auto top = [&up](int v) {
+        while (up[static_cast<std::size_t>(v)] != v)
+            v = up[static_cast<std::size_t>(v)] = up[static_cast<std::size_t>(up[static_cast<std::size_t>(v)])];
+        return v;
+    };
+    for (int v = 0; v < static_cast<int>(nodes_.size()); ++v)
+        for (int w : nodes_[v].next)
+            up[static_cast<std::size_t>(std::max(top(v), top(w)))] = std::min(top(v), top(w));
+    graph_.assign(nodes_.size(), -1);
+    std::vector<int> number(nodes_.size(), -1);
+    for (int v = 0; v < static_cast<int>(nodes_.size()); ++v) {
+        int& n = number[static_cast<std::size_t>(top(v))];
+        if (n < 0)
+            n = graphs_++;
+        graph_[static_cast<std::size_t>(v)] = n;
+    }
+}
+
 // Depth first, without recursion (a chart may be one long sequence): the
 // first way to reach a node makes it part of its parent's column; an arc
 // back to a node still open is a loop.
@@ -204,8 +239,10 @@ void layout::explore()
                 continue;
             }
             const int w = nodes_[v].next[i];
-            if (state[static_cast<std::size_t>(w)] == 1)
+            if (state[static_cast<std::size_t>(w)] == 1) {
+                loops_.push_back({v, w});
                 continue;
+            }
             nodes_[w].before.push_back(v);
             if (state[static_cast<std::size_t>(w)] == 0) {
                 state[static_cast<std::size_t>(w)] = 1;
@@ -216,6 +253,56 @@ void layout::explore()
             }
         }
     }
+}
+
+// A loop goes up on the left of the branch it leaves: the branches of a
+// node go left to right from the one whose loops close nearest to the node
+// (a self-loop first; the furthest loop of a branch counts) to those that
+// close further up, and those without a loop last, so that no loop has to cross a branch it does not close; of
+// branches that close at the same place, the smaller goes first, so that
+// the larger one's loop passes below it. The chart is then explored again
+// in that order.
+void layout::order_branches()
+{
+    std::vector<int> pre(nodes_.size());
+    for (std::size_t k = 0; k < preorder_.size(); ++k)
+        pre[static_cast<std::size_t>(preorder_[k])] = static_cast<int>(k);
+    std::vector<int> closes(nodes_.size(), -1);  // the furthest place above the branch that a loop from it goes to
+    for (const auto& [from, to] : loops_)
+        for (int v = from; v >= 0 && pre[static_cast<std::size_t>(v)] > pre[static_cast<std::size_t>(to)]; v = nodes_[v].parent) {
+            int& c = closes[static_cast<std::size_t>(v)];
+            c = c < 0 ? pre[static_cast<std::size_t>(to)] : std::min(c, pre[static_cast<std::size_t>(to)]);
+        }
+    std::vector<int> size(nodes_.size(), 1);
+    for (int v : postorder_)
+        if (nodes_[v].parent >= 0)
+            size[static_cast<std::size_t>(nodes_[v].parent)] += size[static_cast<std::size_t>(v)];
+    bool changed = false;
+    for (int v = 0; v < static_cast<int>(nodes_.size()); ++v) {
+        node& d = nodes_[v];
+        if (d.children.size() < 2)
+            continue;
+        const auto key = [&](int w) {
+            const bool child = nodes_[w].parent == v;
+            return std::pair(child ? closes[static_cast<std::size_t>(w)] : -1, child ? -size[static_cast<std::size_t>(w)] : 0);
+        };
+        std::vector<int> sorted = d.next;
+        std::stable_sort(sorted.begin(), sorted.end(), [&](int a, int b) { return key(a) > key(b); });
+        changed = changed || sorted != d.next;
+        d.next = std::move(sorted);
+    }
+    if (!changed)
+        return;
+    for (node& d : nodes_) {
+        d.before.clear();
+        d.children.clear();
+        d.parent = -1;
+    }
+    preorder_.clear();
+    postorder_.clear();
+    root_list_.clear();
+    loops_.clear();
+    explore();
 }
 
 // Each node goes two rows below the lowest end of what precedes it, so a
@@ -415,7 +502,8 @@ template <class F> void column_rows(const node& d, F f)
 
 // Each part of the chart is laid out as a rigid block, its first branch
 // under its node and the next ones side by side on its right, as close as
-// their rows allow.
+// their rows allow. Each graph is laid out on its own: arrange_graphs puts
+// them side by side once their loops are routed.
 void layout::assign_columns()
 {
     std::vector<contour> contours(nodes_.size());
@@ -435,18 +523,102 @@ void layout::assign_columns()
         }
     };
     for (auto it = preorder_.rbegin(); it != preorder_.rend(); ++it) {
-        node& d = nodes_[*it];
+        const int w = *it;
+        node& d = nodes_[w];
+        // The loops that close on w, by the branch they leave from, with their x from the branch's.
+        std::map<int, std::vector<std::pair<long, int>>> closing;
+        if (full_ && closing_.count(w))
+            for (int t : closing_.at(w)) {
+                long x = 0;
+                int v = t;
+                for (; nodes_[v].parent != w; v = nodes_[v].parent)
+                    x += nodes_[v].offset;
+                closing[v].push_back({x, t});
+            }
         contour c;
-        side_by_side(d.children, c);
-        column_rows(d, [&](int r0, int r1, bool line) {
-            widen(c, r0, r1, line ? -line_room : -d.left, line ? line_room : d.right);
-        });
-        contours[*it] = std::move(c);
+        long last = 0;
+        for (std::size_t k = 0; k < d.children.size(); ++k) {
+            const int branch = d.children[k];
+            node& b = nodes_[branch];
+            contour& part = contours[branch];
+            if (k == 0) {
+                b.offset = 0;
+                c = std::move(part);
+                column_rows(d, [&](int r0, int r1, bool line) {
+                    widen(c, r0, r1, line ? -line_room : -d.left, line ? line_room : d.right);
+                });
+            }
+            const long lane = closing.count(branch) ? loops_in_block(w, closing.at(branch), k == 0 ? c : part) : 0;
+            if (k > 0) {
+                b.offset = clear_offset(c, part, last + cell);
+                merge_at(c, part, b.offset);
+            }
+            if (closing.count(branch)) {
+                const int entry = static_cast<int>(round_down(entry_top(w), cell) / cell);
+                widen(c, entry, entry, std::min(0L, b.offset + lane) - line_room, std::max(0L, b.offset + lane) + line_room);
+                for (const auto& [x, t] : closing.at(branch))
+                    lane_from_[{t, w}] = {branch, lane};
+            }
+            part = contour();
+            last = b.offset;
+        }
+        if (d.children.empty())
+            column_rows(d, [&](int r0, int r1, bool line) {
+                widen(c, r0, r1, line ? -line_room : -d.left, line ? line_room : d.right);
+            });
+        contours[w] = std::move(c);
     }
-    contour all;
-    side_by_side(root_list_, all);
+    // Beside an existing drawing, what is placed stays one block on its right.
+    std::vector<std::vector<int>> roots_by_graph(static_cast<std::size_t>(full_ ? graphs_ : 1));
+    for (int r : root_list_)
+        roots_by_graph[full_ ? static_cast<std::size_t>(graph_[static_cast<std::size_t>(r)]) : 0].push_back(r);
+    for (const std::vector<int>& r : roots_by_graph) {
+        contour graph;
+        side_by_side(r, graph);
+    }
     for (int v : preorder_)
         nodes_[v].x = nodes_[v].offset + (nodes_[v].parent < 0 ? 0 : nodes_[nodes_[v].parent].x);
+    for (const auto& [loop, lane] : lane_from_)
+        lane_x_[loop] = X(lane.first) + lane.second;
+}
+
+// The loops that close on step w from one of its branches go up a lane of
+// their own on the left of the branch's block (of w's too, for its first
+// branch), and so inside whatever block holds it: outside the branches they
+// close, inside those they do not. Each leaves its transition along the
+// first row below its junction where the block holds nothing on its left,
+// so that it meets nothing on its way. Returns the lane's x in the block.
+template <class Contour> long layout::loops_in_block(int w, const std::vector<std::pair<long, int>>& closing, Contour& c)
+{
+    std::vector<std::pair<long, int>> from = closing;
+    std::sort(from.begin(), from.end());
+    const auto left_edge = [&c](long row) {
+        long edge = LONG_MAX;
+        c.lo.each(static_cast<int>(row), static_cast<int>(row), [&edge](int, int, long v) { edge = v; });
+        return edge;
+    };
+    const long entry = round_down(entry_top(w), cell) / cell;
+    long last = entry;
+    std::vector<long> rows;
+    for (const auto& [x, t] : from) {
+        const std::vector<int> to(transition(t).post.begin(), transition(t).post.end());
+        const long junction = div_junction(t, to);
+        long row = round_up(junction, cell) / cell;
+        while (left_edge(row) < x - line_room)
+            ++row;
+        widen(c, static_cast<int>(round_down(junction, cell) / cell), static_cast<int>(row), x - line_room, x + line_room);
+        loop_row_[t] = std::max(junction, cell * row);
+        rows.push_back(row);
+        last = std::max(last, row);
+    }
+    long lane = LONG_MAX;
+    for (long r = entry; r <= last; ++r)
+        lane = std::min(lane, left_edge(r) - gap);
+    lane = round_down(std::min(lane, from.front().first - gap), cell / 2);
+    widen(c, static_cast<int>(entry), static_cast<int>(last), lane - line_room, lane + line_room);
+    for (std::size_t k = 0; k < from.size(); ++k)
+        widen(c, static_cast<int>(rows[k]), static_cast<int>(rows[k]), lane - line_room, from[k].first + line_room);
+    return lane;
 }
 
 // A chart that already has part of its drawing keeps it; what the layout
@@ -499,33 +671,6 @@ long layout::div_junction(int t, const std::vector<int>& to) const
     return j;
 }
 
-// For each row, the left edge of the leftmost element or double bar drawn on it.
-std::map<int, long> layout::element_edges() const
-{
-    std::map<int, long> edges;
-    const auto note = [&](int row, long edge) {
-        const auto [it, fresh] = edges.try_emplace(row, edge);
-        if (!fresh)
-            it->second = std::min(it->second, edge);
-    };
-    for (const node& d : nodes_)
-        for (int r = d.row - d.top; r <= d.row + d.below; ++r)
-            note(r, d.x - d.left);
-    const auto bar = [&](int t, const std::set<int>& steps, int row) {
-        long edge = X(t);
-        for (int s : steps)
-            edge = std::min(edge, X(s));
-        note(row, edge - cell / 2 - line_room);
-    };
-    for (int t = steps(); t < static_cast<int>(nodes_.size()); ++t) {
-        if (transition(t).pre.size() > 1)
-            bar(t, transition(t).pre, nodes_[t].row - 1);
-        if (transition(t).post.size() > 1)
-            bar(t, transition(t).post, nodes_[t].row + 1);
-    }
-    return edges;
-}
-
 // Loops go up (or down) a column of their own on the left of everything
 // in the rows they span; loops into the same step share one, and a wider
 // loop goes further out.
@@ -544,13 +689,52 @@ void layout::route_loops()
         if (!to.empty())
             div_.push_back({t, to});
     }
+    // Beside an existing drawing, loops go left of everything in their rows.
+    const auto block = [this](int v) { return full_ ? static_cast<std::size_t>(graph_[static_cast<std::size_t>(v)]) : 0; };
+    std::vector<row_runs> leftmost_by_graph(full_ ? static_cast<std::size_t>(graphs_) : 1);
+    for (int v = 0; v < static_cast<int>(nodes_.size()); ++v) {
+        const node& d = nodes_[v];
+        row_runs& leftmost = leftmost_by_graph[block(v)];
+        column_rows(d, [&](int r0, int r1, bool line) {
+            if (r0 <= r1)
+                leftmost.combine(r0, r1, d.x - (line ? line_room : d.left), std::less<long>());
+        });
+    }
+    for (const auto& [loop, x] : lane_x_)
+        leftmost_by_graph[block(loop.second)].combine(static_cast<int>(round_down(entry_top(loop.second), cell) / cell),
+                                                      static_cast<int>(round_up(loop_row_.at(loop.first), cell) / cell),
+                                                      x - line_room, std::less<long>());
+    const auto bar = [&](int t, const std::set<int>& steps, int row) {
+        long edge = X(t);
+        for (int s : steps)
+            edge = std::min(edge, X(s));
+        leftmost_by_graph[block(t)].combine(row, row, edge - cell / 2 - line_room, std::less<long>());
+    };
+    for (int t = steps(); t < static_cast<int>(nodes_.size()); ++t) {
+        if (transition(t).pre.size() > 1)
+            bar(t, transition(t).pre, nodes_[t].row - 1);
+        if (transition(t).post.size() > 1)
+            bar(t, transition(t).post, nodes_[t].row + 1);
+    }
     // A loop leaves its transition along the first row below its junction
-    // where nothing is drawn left of it, so it crosses only lines.
-    const std::map<int, long> edges = element_edges();
+    // where nothing is drawn left of it and no other loop leaves, so that it
+    // meets nothing on its way to its lane; the line down to that row is
+    // part of the transition's column.
+    std::set<std::pair<std::size_t, long>> taken;  // (graph, row) a loop leaves along
     for (const auto& [t, to] : div_) {
-        long row = round_up(div_junction(t, to), cell) / cell;
-        for (auto it = edges.find(static_cast<int>(row)); it != edges.end() && it->first == row && it->second < X(t); ++it)
-            ++row;
+        if (loop_row_.count(t) || std::none_of(to.begin(), to.end(), [&](int s) { return Y(s) <= Y(t); }))
+            continue;
+        row_runs& leftmost = leftmost_by_graph[block(t)];
+        const long first = round_up(div_junction(t, to), cell) / cell;
+        long row = first;
+        for (;; ++row) {
+            long edge = LONG_MAX;
+            leftmost.each(static_cast<int>(row), static_cast<int>(row), [&edge](int, int, long v) { edge = v; });
+            if (edge >= X(t) - line_room && !taken.count({block(t), row}))
+                break;
+        }
+        taken.insert({block(t), row});
+        leftmost.combine(static_cast<int>(first), static_cast<int>(row), X(t) - line_room, std::less<long>());
         loop_row_[t] = std::max(div_junction(t, to), cell * row);
     }
     std::map<std::pair<int, int>, std::pair<long, long>> spans;  // loop -> first and last row
@@ -567,22 +751,17 @@ void layout::route_loops()
                 span(1, s, conv_junction(t, from), step_bottom(s));
     for (const auto& [t, to] : div_)
         for (int s : to)
-            if (Y(s) <= Y(t))
+            if (Y(s) <= Y(t) && !lane_x_.count({t, s}))
                 span(0, s, entry_top(s), loop_row_.at(t));
     if (spans.empty())
         return;
-    row_runs leftmost;
-    for (const node& d : nodes_)
-        column_rows(d, [&](int r0, int r1, bool line) {
-            if (r0 <= r1)
-                leftmost.combine(r0, r1, d.x - (line ? line_room : d.left), std::less<long>());
-        });
     std::vector<std::pair<long, std::pair<int, int>>> by_height;
     for (const auto& [key, rows] : spans)
         by_height.push_back({rows.second - rows.first, key});
     std::sort(by_height.begin(), by_height.end());
     for (const auto& [height, key] : by_height) {
         const int r0 = static_cast<int>(spans[key].first), r1 = static_cast<int>(spans[key].second);
+        row_runs& leftmost = leftmost_by_graph[block(key.second)];
         long x = LONG_MAX;
         leftmost.each(r0, r1, [&](int, int, long edge) { x = std::min(x, edge); });
         x = round_down((x == LONG_MAX ? nodes_[key.second].x : x) - gap, cell / 2);
@@ -593,21 +772,35 @@ void layout::route_loops()
     }
 }
 
-// A chart laid out from scratch starts one cell from the left edge.
-void layout::shift_right()
+// A chart laid out from scratch has its graphs side by side, in the order
+// of their first step, each with its loops inside its own bounding box, the
+// first one cell from the left edge.
+void layout::arrange_graphs()
 {
-    long least = LONG_MAX;
-    for (const node& d : nodes_)
-        least = std::min(least, d.x - d.left);
+    std::vector<long> lo(static_cast<std::size_t>(graphs_), LONG_MAX), hi(static_cast<std::size_t>(graphs_), LONG_MIN);
+    const auto widen_box = [&](int v, long left, long right) {
+        const auto g = static_cast<std::size_t>(graph_[static_cast<std::size_t>(v)]);
+        lo[g] = std::min(lo[g], left);
+        hi[g] = std::max(hi[g], right);
+    };
+    for (int v = 0; v < static_cast<int>(nodes_.size()); ++v)
+        widen_box(v, X(v) - nodes_[v].left, X(v) + nodes_[v].right);
     for (const auto& [key, x] : loop_x_)
-        least = std::min(least, x - line_room);
-    if (least == LONG_MAX)
-        return;
-    const long shift = round_up(cell - least, cell);
-    for (node& d : nodes_)
-        d.x += shift;
+        widen_box(key.second, x - line_room, x + line_room);
+    for (const auto& [loop, x] : lane_x_)
+        widen_box(loop.second, x - line_room, x + line_room);
+    std::vector<long> shift(static_cast<std::size_t>(graphs_));
+    long next = cell;
+    for (std::size_t g = 0; g < shift.size(); ++g) {
+        shift[g] = round_up(next - lo[g], cell);
+        next = hi[g] + shift[g] + gap;
+    }
+    for (int v = 0; v < static_cast<int>(nodes_.size()); ++v)
+        nodes_[v].x += shift[static_cast<std::size_t>(graph_[static_cast<std::size_t>(v)])];
     for (auto& [key, x] : loop_x_)
-        x += shift;
+        x += shift[static_cast<std::size_t>(graph_[static_cast<std::size_t>(key.second)])];
+    for (auto& [loop, x] : lane_x_)
+        x += shift[static_cast<std::size_t>(graph_[static_cast<std::size_t>(loop.second)])];
 }
 
 lien_graphique_elem sub_link(int type, int ident, std::vector<long> line)
@@ -640,7 +833,9 @@ lien_graphique layout::divergence(int t, const std::vector<int>& to) const
             elems.push_back(sub_link(lien_graphique_elem::to_step, s, {X(s), j, X(s), Y(s)}));
             continue;
         }
-        const long x = loop_x_.at({0, s}), a = entry_top(s), down = loop_row_.at(t);
+        const auto block_lane = lane_x_.find({t, s});
+        const long x = block_lane != lane_x_.end() ? block_lane->second : loop_x_.at({0, s});
+        const long a = entry_top(s), down = loop_row_.at(t);
         std::vector<long> line{X(t), j};
         if (down != j)
             line.insert(line.end(), {X(t), down});
@@ -731,7 +926,12 @@ layout_result layout::write_back()
 layout_result layout::run()
 {
     check_drawing();
+    find_graphs();
     explore();
+    order_branches();
+    for (const auto& [from, to] : loops_)
+        if (!is_step(from) && is_step(to) && !covered_.count({to, from - steps()}))
+            closing_[to].push_back(from);
     assign_rows();
     assign_lines();
     assign_columns();
@@ -739,16 +939,10 @@ layout_result layout::run()
         place_beside_existing();
     route_loops();
     if (full_)
-        shift_right();
+        arrange_graphs();
     return write_back();
 }
 
-}
-
-long long text_width_bound(int scale, std::size_t bytes)
-{
-    const int size = chart_text_size(scale);
-    return size == 0 ? 0 : static_cast<long long>(bytes) * (size + 1);
 }
 
 void forget_geometry(tpen_fichier& chart)

@@ -3,8 +3,9 @@
 // Steps and transitions at grid position (0, 0) get a place; every FR/TO
 // pair that no sub-link covers gets its link. Nothing else in the chart
 // changes. The layout runs without a display: it reserves room for texts
-// with text_width_bound, so that at every scale from 20 to 50 no text or
-// box overlaps another element.
+// with the font widths of chart_text_width, so that at every scale from
+// 20 to 50 no text or box overlaps another element, and it routes links so
+// that no line meets another unless both join a common step or transition.
 #pragma once
 
 #include "tpen_fichier.h"
@@ -45,15 +46,23 @@ layout_result lay_out_chart(tpen_fichier& chart);
 // that the next layout starts from scratch.
 void forget_geometry(tpen_fichier& chart);
 
-// The widest a text of this many bytes can be at the view's font size for
-// the scale, in pixels: a fixed width per byte.
-long long text_width_bound(int scale, std::size_t bytes);
-
 // The scales the layout keeps free of overlaps.
 constexpr int layout_scale_min = 20, layout_scale_max = 50;
 
 // Every pair of drawn things that overlap at the scale (element boxes,
-// action boxes, text extents from text_width_bound, link lines and bars),
+// action boxes, text extents from chart_text_width, link lines and bars),
 // one line each; empty when the drawing is clean. Lines may cross lines,
 // and a sub-link may enter its own element.
 std::vector<std::string> chart_overlaps(const tpen_fichier& chart, int scale);
+
+// What a reader could misread in a chart's lines: two links that meet
+// though they join no common step or transition (a level line crossing an
+// upright one strictly inside both is a crossing, anything else a meeting),
+// or a link through a step's square or a transition's bar that it does not
+// join. One line of text each, with the elements named.
+struct line_fault {
+    enum kind { meeting, crossing, through };
+    kind what;
+    std::string text;
+};
+std::vector<line_fault> chart_line_faults(const tpen_fichier& chart);

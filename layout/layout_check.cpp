@@ -53,7 +53,7 @@ private:
     {
         add(std::min(xa, xb), std::min(ya, yb), std::max(xa, xb) + 1, std::max(ya, yb) + 1, owner, part::line, enters);
     }
-    pix width(const std::string& t) const { return text_width_bound(static_cast<int>(s_), t.size()); }
+    pix width(const std::string& t) const { return chart_text_width(static_cast<int>(s_), t); }
     void draw_step(int i);
     void draw_transition(int t);
     void draw_link(int k);

@@ -1,7 +1,9 @@
 #include "chart_generator.h"
+#include "chart_geometry.h"
 #include "chart_layout.h"
 #include "gt_read.h"
 #include "gt_writer.h"
+#include "random_charts.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +96,8 @@ tpen_fichier laid_out(const tpen_fichier& source, const std::string& name)
     }
     const std::vector<std::string> o = overlaps_at_every_scale(chart);
     EXPECT_TRUE(o.empty()) << name << ": " << o.size() << " overlaps, first: " << o.front();
+    const std::vector<line_fault> lines = chart_line_faults(chart);
+    EXPECT_TRUE(lines.empty()) << name << ": " << lines.size() << " line faults, first: " << lines.front().text;
     return chart;
 }
 
@@ -108,7 +112,7 @@ TEST(chart_layout, examples_and_hand_written_charts_lay_out_cleanly)
 {
     for (const char* name : {"toggle", "choice", "parallel", "door", "sorting", "pulse", "bypass"})
         laid_out(*load(examples_dir + "/" + name + ".gt"), name);
-    for (const char* name : {"nested", "loops", "actions"})
+    for (const char* name : {"nested", "loops", "actions", "two_graphs", "or_choice"})
         laid_out(*load(data_dir + "/" + name + ".gt"), name);
     // Its second loop leaves a branch on the right, below the first branch's last transition.
     laid_out(*load(TQ5_DOCS_DIR "/drill.gt"), "drill");
@@ -121,6 +125,74 @@ TEST(chart_layout, generated_charts_lay_out_cleanly)
         ASSERT_NE(r.chart, nullptr);
         laid_out(*r.chart, "generated_" + std::to_string(steps));
     }
+}
+
+// Several graphs, OR choices with long receptivities, self-loops and loops
+// into every level: no line meets another, none crosses a foreign element.
+TEST(chart_layout, random_charts_of_several_graphs_lay_out_cleanly)
+{
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        const read_result r = read_text("layout_random", random_chart(seed));
+        ASSERT_NE(r.chart, nullptr) << seed << ": " << r.errors;
+        laid_out(*r.chart, "random_" + std::to_string(seed));
+    }
+}
+
+namespace {
+
+// The leftmost and rightmost x, in link units, of a graph's steps,
+// transitions and link points; a link belongs to the graph of its elements.
+std::pair<long, long> graph_box(const tpen_fichier& c, const std::set<int>& steps)
+{
+    long lo = 1L << 40, hi = -lo;
+    const auto widen = [&](long x) {
+        lo = std::min(lo, x);
+        hi = std::max(hi, x);
+    };
+    for (int s : steps)
+        widen(20L * c.table_etapes[static_cast<std::size_t>(s)].x);
+    for (const tpen_transition& t : c.table_transitions)
+        if (steps.count(t.pre.empty() ? *t.post.begin() : *t.pre.begin()))
+            widen(20L * t.x);
+    for (const lien_graphique& l : c.table_liens)
+        for (const lien_graphique_elem& e : l.ma_liste_liens_elem())
+            if (e.type_of_link() == lien_graphique_elem::to_step && steps.count(e.ident()))
+                for (std::size_t i = 0; i < l.ma_liste_liens_elem().size(); ++i)
+                    for (std::size_t k = 0; k < l.ma_liste_liens_elem()[i].my_line().my_coords().size(); k += 2)
+                        widen(l.ma_liste_liens_elem()[i].my_line().my_coords()[k]);
+    return {lo, hi};
+}
+
+}
+
+// The mode graph 60/61 stands right of the machine, its loop inside its own box.
+TEST(chart_layout, each_graph_keeps_to_its_own_box_in_the_order_of_its_first_step)
+{
+    const tpen_fichier c = laid_out(*load(data_dir + "/two_graphs.gt"), "two_graphs");
+    const auto machine = graph_box(c, {0, 1, 2, 3, 4}), mode = graph_box(c, {5, 6});
+    EXPECT_LT(machine.second + 20, mode.first) << "machine up to " << machine.second << ", mode from " << mode.first;
+    EXPECT_EQ(step_named(c, "60").y, step_named(c, "0").y) << "both on top";
+}
+
+// Receptivities of 30, 39 and 65 characters: the branches sit as close as
+// their texts allow, and the self-loop's branch on the left.
+TEST(chart_layout, an_or_choice_with_long_receptivities_stays_narrow)
+{
+    const tpen_fichier c = laid_out(*load(data_dir + "/or_choice.gt"), "or_choice");
+    long lo = 1L << 30, hi = 0;
+    for (const tpen_etape& e : c.table_etapes) {
+        lo = std::min<long>(lo, e.x);
+        hi = std::max<long>(hi, e.x);
+    }
+    for (const tpen_transition& t : c.table_transitions) {
+        lo = std::min<long>(lo, t.x);
+        hi = std::max<long>(hi, t.x);
+    }
+    EXPECT_LE(hi - lo, 40);
+    const auto& t = c.table_transitions;
+    EXPECT_TRUE(t[1].y == t[2].y && t[2].y == t[3].y) << "the three branches side by side";
+    EXPECT_LT(t[3].x, t[1].x) << "the self-loop's branch on the left";
+    EXPECT_LT(t[1].x, t[2].x);
 }
 
 // Nested AND inside OR: the reading order of a chart.
@@ -193,7 +265,7 @@ TEST(chart_layout, initial_steps_side_by_side_and_unreached_steps_after_the_rest
 {
     const read_result r = read_text("layout_roots", R"(Name: roots Input: "a" : bool EndInput: Output: EndOutput:
         Step: NS: 5 0 0 IS: 1 0 0 IS: 2 0 0 NS: 3 0 0 EndStep:
-        Transition: 0 0 0 FR: (1) TO: (3) : "a", 1 0 0 FR: (2) TO: (3) : "not a", 2 0 0 FR: (0) TO: : "a"
+        Transition: 0 0 0 FR: (1) TO: (3) : "a", 1 0 0 FR: (2) TO: (3) : "not a", 2 0 0 FR: (0) TO: (3) : "a"
         EndTransition: Link: EndLinkTable: Assertion: EndAssertion:)");
     ASSERT_NE(r.chart, nullptr) << r.errors;
     const tpen_fichier c = laid_out(*r.chart, "roots");
@@ -228,13 +300,21 @@ TEST(chart_layout, a_drawn_chart_keeps_its_drawing_and_only_missing_parts_are_ad
     EXPECT_TRUE(*back.chart == partial);
 }
 
-TEST(chart_layout, text_width_bound_is_a_width_per_byte_at_the_view_font_size)
+// Widths come from the font table, byte by byte, at the size the view uses for the scale.
+TEST(chart_layout, chart_text_width_adds_the_font_widths_at_the_view_size)
 {
-    EXPECT_EQ(text_width_bound(10, 5), 0);
-    EXPECT_EQ(text_width_bound(20, 3), 3 * 10);
-    EXPECT_EQ(text_width_bound(21, 3), 3 * 13);
-    EXPECT_EQ(text_width_bound(50, 1), 19);
-    EXPECT_EQ(text_width_bound(30, 0), 0);
+    struct {
+        int scale;
+        const char* text;
+        long long width;
+    } const cases[] = {
+        {10, "abc", 0}, {20, "W", 9}, {20, "i", 3}, {30, "WWW", 36}, {50, "W", 19}, {30, "", 0}, {45, "Wi", 19 + 6},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(chart_text_width(c.scale, c.text), c.width) << c.scale << " " << c.text;
+    EXPECT_EQ(chart_text_width(30, "a and b"), text_width(12, "a and") + text_width(12, " b"));
+    EXPECT_EQ(text_width(12, "\xc3\xa9"), 2 * text_width(12, "W")) << "a byte beyond ASCII counts as the widest";
+    EXPECT_LT(chart_text_width(50, "iiii"), chart_text_width(50, "WWWW")) << "measured, not bounded by the widest letter";
 }
 
 TEST(chart_overlaps, finds_what_collides)
@@ -302,7 +382,7 @@ TEST(chart_layout, coordinates_are_kept_within_the_bound_or_refused_by_element_n
         {3, 10'000'000, "step 20: y 10000000 is outside 0 to 1000000"},
         {2'147'483'647, 3, "step 20: x 2147483647 is outside 0 to 1000000"},
         {3, 2'147'483'647, "step 20: y 2147483647 is outside 0 to 1000000"},
-        {1'000'000, 3, "step 21: x it would be placed at 1000005 is outside 0 to 1000000"},
+        {1'000'000, 3, "step 21: x it would be placed at 1000003 is outside 0 to 1000000"},
     };
     for (const auto& c : cases) {
         const std::unique_ptr<tpen_fichier> source = drawn_at(c.x, c.y);

@@ -3,6 +3,7 @@
 #include "chart_layout.h"
 #include "gt_read.h"
 #include "gt_writer.h"
+#include "random_charts.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +14,13 @@ TEST(layout_compile, a_laid_out_chart_compiles_to_the_same_blif)
     std::vector<std::pair<std::string, std::string>> charts;
     for (const char* name : {"toggle", "choice", "parallel", "door", "sorting", "pulse", "bypass"})
         charts.push_back({name, slurp(std::string(TQ5_EXAMPLES_DIR) + "/" + name + ".gt")});
-    for (const char* name : {"nested", "loops", "actions"})
+    for (const char* name : {"nested", "loops", "actions", "two_graphs", "or_choice"})
         charts.push_back({name, slurp(std::string(TQ5_LAYOUT_DATA_DIR) + "/" + name + ".gt")});
     charts.push_back({"drill", slurp(TQ5_DOCS_DIR "/drill.gt")});
     for (int steps : {100, 1000})
         charts.push_back({"generated_" + std::to_string(steps), generate_chart(steps, 5).gt});
+    for (unsigned seed = 1; seed <= 20; ++seed)
+        charts.push_back({"random_" + std::to_string(seed), random_chart(seed)});
     for (const auto& [name, text] : charts) {
         const read_result before = read_text("compile_" + name, text);
         ASSERT_NE(before.chart, nullptr) << name << ": " << before.errors;

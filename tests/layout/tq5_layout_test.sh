@@ -13,7 +13,8 @@ fail() { echo "FAIL $*"; failures=$((failures + 1)); }
 # A drawn chart with everything in place: written back as it was, backup beside it.
 cp "$examples/parallel.gt" p.gt
 "$layout" p 2>err || fail "drawn chart: status $?"
-grep -qx 'tq5-layout: p.gt: placed 0 steps and 0 transitions, added 0 links' err || fail "drawn chart: summary $(cat err)"
+grep -qx 'tq5-layout: p.gt: placed 0 steps and 0 transitions, added 0 links; 0 line meetings, 0 crossings, 0 lines through elements' err ||
+    fail "drawn chart: summary $(cat err)"
 cmp -s p.gt~ "$examples/parallel.gt" || fail "backup differs from the source"
 [ -s p.gt.log ] || fail "no reader trace"
 
@@ -38,9 +39,25 @@ printf 'Name: bad\n' >bad.gt
 [ -e bad.gt~ ] && fail "a bad chart got a backup"
 
 # --check reports the overlaps of a chart drawn by hand and says so in its status.
-cp "$examples/choice.gt" c.gt
+cp "$examples/bypass.gt" c.gt
 "$layout" --check -o c2.gt c 2>err; [ $? = 1 ] || fail "--check on overlaps: not 1"
-grep -q '^tq5-layout: c2.gt: scale 20: transition 0 number overlaps link 6 line$' err || fail "--check: $(head -3 err)"
+grep -q '^tq5-layout: c2.gt: scale 20: transition 1 receptivity overlaps link 4 line$' err || fail "--check: $(head -3 err)"
+
+# --check sees lines: a link that runs along an unrelated one, one that
+# crosses it, and one through a step it does not join, each named; the
+# summary line counts them; a loop on the right among the texts meets no
+# line but overlaps. Cases: sed edit of toggle.gt, the counts, one line.
+while IFS='|' read -r edit summary message; do
+  sed "$edit" "$examples/toggle.gt" >lines.gt
+  "$layout" --check -o lines_out.gt lines 2>err; [ $? = 1 ] || fail "$edit: --check status not 1"
+  grep -qxF "tq5-layout: lines_out.gt: placed 0 steps and 0 transitions, added 0 links; $summary" err || fail "$edit: summary $(cat err)"
+  grep -qxF "tq5-layout: lines_out.gt: $message" err || fail "$edit: $(cat err)"
+done <<'CASES'
+s/IdentT: 1 Line: 60 180/IdentT: 1 Line: 60 100 60 180/|1 line meetings, 0 crossings, 1 lines through elements|link 1 (step 1, transition 0) meets link 3 (step 0, transition 1) at (3, 5)
+s/IdentT: 1 Line: 60 180/IdentT: 1 Line: 60 100 60 180/|1 line meetings, 0 crossings, 1 lines through elements|link 3 (step 0, transition 1) passes through step 1 at (3, 5.5)
+s/IdentS: 1 Line: 60 100 60 120/IdentS: 1 Line: 60 100 10 100 10 120 60 120/|0 line meetings, 2 crossings, 0 lines through elements|link 1 (step 1, transition 0) crosses link 3 (step 0, transition 1) at (1, 6)
+s/60 190 20 190 20 20 60 20/60 190 80 190 80 20 60 20/|0 line meetings, 0 crossings, 0 lines through elements|scale 21: transition 0 receptivity overlaps link 3 line
+CASES
 
 # A coordinate beyond the bound: refused with the element's number and its
 # line, nothing written. Cases: sed edit of toggle.gt, then the message.

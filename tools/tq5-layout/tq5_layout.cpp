@@ -38,7 +38,10 @@ constexpr std::string_view usage =
     "            <base>.gt itself: status 2); a FIFO or a device is written to as\n"
     "            it is, a symbolic link stays a link to the new chart\n"
     "  --all     forget every position and link first: lay the chart out anew\n"
-    "  --check   also report anything that overlaps at scales 20 to 50\n"
+    "  --check   also report, with the elements named, every two links that meet\n"
+    "            though they join no common step or transition, every line\n"
+    "            through a step or transition it does not join, and anything that\n"
+    "            overlaps at scales 20 to 50; status 1 if there is one\n"
     "  --quiet   no summary line\n";
 
 struct options {
@@ -217,6 +220,19 @@ int report_overlaps(const tpen_fichier& chart, const std::string& path)
     return count;
 }
 
+struct line_counts {
+    int meetings = 0, crossings = 0, through = 0;
+    int total() const { return meetings + crossings + through; }
+};
+
+line_counts count_line_faults(const std::vector<line_fault>& faults)
+{
+    line_counts n;
+    for (const line_fault& f : faults)
+        ++(f.what == line_fault::meeting ? n.meetings : f.what == line_fault::crossing ? n.crossings : n.through);
+    return n;
+}
+
 int lay_out(const options& o)
 {
     std::unique_ptr<tpen_fichier> chart = parse_gt_chart(o.source);
@@ -244,10 +260,17 @@ int lay_out(const options& o)
         std::cerr << "tq5-layout: cannot write " << o.target << ": " << failure << '\n';
         return 1;
     }
+    const std::vector<line_fault> faults = o.quiet && !o.check ? std::vector<line_fault>() : chart_line_faults(*chart);
+    const line_counts n = count_line_faults(faults);
     if (!o.quiet)
         std::cerr << "tq5-layout: " << o.target << ": placed " << r.placed_steps << " steps and " << r.placed_transitions
-                  << " transitions, added " << r.added_links << " links\n";
-    return o.check && report_overlaps(*chart, o.target) > 0 ? 1 : 0;
+                  << " transitions, added " << r.added_links << " links; " << n.meetings << " line meetings, "
+                  << n.crossings << " crossings, " << n.through << " lines through elements\n";
+    if (!o.check)
+        return 0;
+    for (const line_fault& f : faults)
+        std::cerr << "tq5-layout: " << o.target << ": " << f.text << '\n';
+    return report_overlaps(*chart, o.target) > 0 || n.total() > 0 ? 1 : 0;
 }
 
 }
