@@ -9,6 +9,7 @@
 #include "chart_canvas.h"
 #include "tpen_fichier.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -100,6 +101,8 @@ private:
     left_place action_left_place(const target& at, int step, int action) const;
     void draw_time_left(const target& at, const left_place& where, const std::string& erase,
                         const std::string& text) const;
+    void change_time_left(std::string& shown, std::string_view text,
+                          const std::function<left_place(const target&)>& place);
 
     int background_ = 49;
     int scale_ = 30;

@@ -291,15 +291,8 @@ void visugrafcet::receptivity_time_left(int transition, std::string_view text)
 {
     if (transition < 0 || transition >= static_cast<int>(transition_left_.size()))
         return;
-    std::string& shown = transition_left_[static_cast<std::size_t>(transition)];
-    if (shown == text)
-        return;
-    const std::string erase = std::exchange(shown, std::string(text));
-    if (!drawable())
-        return;
-    fltk_canvas screen(sheet_);
-    const target at = on_screen(screen);
-    draw_time_left(at, receptivity_left_place(at, transition), erase, shown);
+    change_time_left(transition_left_[static_cast<std::size_t>(transition)], text,
+                     [this, transition](const target& at) { return receptivity_left_place(at, transition); });
 }
 
 void visugrafcet::action_time_left(int step, int action, std::string_view text)
@@ -307,7 +300,15 @@ void visugrafcet::action_time_left(int step, int action, std::string_view text)
     if (step < 0 || step >= nbr_etapes() || action < 0 ||
         action >= static_cast<int>(action_left_[static_cast<std::size_t>(step)].size()))
         return;
-    std::string& shown = action_left_[static_cast<std::size_t>(step)][static_cast<std::size_t>(action)];
+    change_time_left(action_left_[static_cast<std::size_t>(step)][static_cast<std::size_t>(action)], text,
+                     [this, step, action](const target& at) { return action_left_place(at, step, action); });
+}
+
+// The view keeps the text shown for full redraws; on screen only a change
+// is drawn, over the old text erased.
+void visugrafcet::change_time_left(std::string& shown, std::string_view text,
+                                   const std::function<left_place(const target&)>& place)
+{
     if (shown == text)
         return;
     const std::string erase = std::exchange(shown, std::string(text));
@@ -315,7 +316,7 @@ void visugrafcet::action_time_left(int step, int action, std::string_view text)
         return;
     fltk_canvas screen(sheet_);
     const target at = on_screen(screen);
-    draw_time_left(at, action_left_place(at, step, action), erase, shown);
+    draw_time_left(at, place(at), erase, shown);
 }
 
 // Just right of the receptivity's text, which may run past its box.
