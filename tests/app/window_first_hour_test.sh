@@ -39,7 +39,7 @@ if [ -n "$b" ]; then
     sleep 0.5
     x_shot "$shots/broken-alert.png"
     xdotool search --onlyvisible --name '^tq5$' >/dev/null 2>&1 && fail "broken: a main window beside the alert"
-    x_key "$b" Return
+    close_box "$b"
 fi
 status=$(x_wait_exit "$pid" 10)
 [ "$status" = 1 ] || fail "broken: status $status"

@@ -64,6 +64,17 @@ wait_pixel() {
     return 1
 }
 
+# close_box ID: Return until the box is gone; on a loaded machine a key
+# sent to a box that is mapped but not yet drawn can be lost.
+close_box() {
+    local i
+    for i in 1 2 3 4 5; do
+        x_key "$1" Return
+        sleep 1
+        xdotool search --onlyvisible --name '^$' 2>/dev/null | grep -qx "$1" || return 0
+    done
+}
+
 # start_after_box NAME ARGS...: runs tq5, which shows one box before its
 # main window (kept as NAME-box.png), closes the box, then as start.
 start_after_box() {
@@ -75,7 +86,7 @@ start_after_box() {
     if [ -n "$b" ]; then
         sleep 0.3
         x_shot "$shots/$name-box.png"
-        x_key "$b" Return
+        close_box "$b"
     else
         fail "$name: no box before the window"
     fi
