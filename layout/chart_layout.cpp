@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -111,10 +112,11 @@ private:
     void find_graphs();
     void explore();
     void order_branches();
+    bool choose_sides();
     void assign_rows();
     void assign_lines();
     void assign_columns();
-    template <class Contour> long loops_in_block(int w, const std::vector<std::pair<long, int>>& from, Contour& c);
+    template <class Contour> long loops_in_block(int w, const std::vector<std::pair<long, int>>& from, bool right, Contour& c);
     void place_beside_existing();
     void route_loops();
     void arrange_graphs();
@@ -147,6 +149,7 @@ private:
     std::map<int, std::vector<int>> closing_;  // step -> the transitions whose loops close on it within its block
     std::map<std::pair<int, int>, std::pair<int, long>> lane_from_;  // (transition, step) -> branch, lane x from the branch's
     std::map<std::pair<int, int>, long> lane_x_;  // (transition, step) -> the lane of a loop routed within its block
+    std::set<std::pair<int, int>> right_;  // (transition, step): loops that go up on the right of their block
     bool full_ = true;
 };
 
@@ -268,10 +271,12 @@ void layout::order_branches()
     for (std::size_t k = 0; k < preorder_.size(); ++k)
         pre[static_cast<std::size_t>(preorder_[k])] = static_cast<int>(k);
     std::vector<int> closes(nodes_.size(), -1);  // the furthest place above the branch that a loop from it goes to
+    std::vector<char> right(nodes_.size(), 0);  // the branch holds a loop that goes up on the right
     for (const auto& [from, to] : loops_)
         for (int v = from; v >= 0 && pre[static_cast<std::size_t>(v)] > pre[static_cast<std::size_t>(to)]; v = nodes_[v].parent) {
             int& c = closes[static_cast<std::size_t>(v)];
             c = c < 0 ? pre[static_cast<std::size_t>(to)] : std::min(c, pre[static_cast<std::size_t>(to)]);
+            right[static_cast<std::size_t>(v)] |= static_cast<char>(right_.count({from, to}));
         }
     std::vector<int> size(nodes_.size(), 1);
     for (int v : postorder_)
@@ -282,9 +287,14 @@ void layout::order_branches()
         node& d = nodes_[v];
         if (d.children.size() < 2)
             continue;
+        // Branches whose loops go up on the right come last, mirrored: the
+        // one that closes furthest up first, so that its loop passes below.
         const auto key = [&](int w) {
             const bool child = nodes_[w].parent == v;
-            return std::pair(child ? closes[static_cast<std::size_t>(w)] : -1, child ? -size[static_cast<std::size_t>(w)] : 0);
+            const auto k = static_cast<std::size_t>(w);
+            if (child && right[k])
+                return std::tuple(0, -closes[k], size[k]);
+            return std::tuple(1, child ? closes[k] : -1, child ? -size[k] : 0);
         };
         std::vector<int> sorted = d.next;
         std::stable_sort(sorted.begin(), sorted.end(), [&](int a, int b) { return key(a) > key(b); });
@@ -303,6 +313,92 @@ void layout::order_branches()
     root_list_.clear();
     loops_.clear();
     explore();
+}
+
+// Two loops into different steps on the same side cross when one closes on
+// a step above the other's and leaves from inside the other's lane, from a
+// row above where that lane ends: such a loop goes up on the right instead,
+// if it crosses nothing there. Inner loops are settled first. Returns
+// whether any goes up on the right.
+bool layout::choose_sides()
+{
+    std::vector<int> pre(nodes_.size()), post(nodes_.size());
+    for (std::size_t k = 0; k < preorder_.size(); ++k)
+        pre[static_cast<std::size_t>(preorder_[k])] = static_cast<int>(k);
+    for (std::size_t k = 0; k < postorder_.size(); ++k)
+        post[static_cast<std::size_t>(postorder_[k])] = static_cast<int>(k);
+    const auto under = [&](int u, int v) {  // v lies in u's part of the chart
+        return pre[static_cast<std::size_t>(u)] <= pre[static_cast<std::size_t>(v)] && post[static_cast<std::size_t>(u)] >= post[static_cast<std::size_t>(v)];
+    };
+    const auto branch = [&](int u, int v) {  // the child of u whose part holds v
+        const std::vector<int>& c = nodes_[u].children;
+        const auto it = std::upper_bound(c.begin(), c.end(), pre[static_cast<std::size_t>(v)],
+                                         [&](int p, int w) { return p < pre[static_cast<std::size_t>(w)]; });
+        return it == c.begin() ? -1 : *std::prev(it);
+    };
+    std::vector<std::pair<int, int>> arcs;
+    for (const auto& [from, to] : loops_)
+        if (!is_step(from) && is_step(to) && !covered_.count({to, from - steps()}))
+            arcs.push_back({from, to});
+    std::stable_sort(arcs.begin(), arcs.end(), [&](const auto& a, const auto& b) {
+        return pre[static_cast<std::size_t>(a.second)] > pre[static_cast<std::size_t>(b.second)];
+    });
+    // Loop a leaves from inside the lane of loop b, which closes on a step
+    // below a's: on the right, where lanes go up outside all of the step's
+    // branches, they would meet; on the left, only if a leaves from the
+    // branch b's lane goes up beside. Loops that would meet go on opposite
+    // sides; where that is impossible the chart cannot be drawn so.
+    const auto inside = [&](std::pair<int, int> a, std::pair<int, int> b, bool right) {
+        const auto [t, s] = a;
+        const auto [t2, s2] = b;
+        return s2 != s && under(s, s2) && under(s2, t) && under(s2, t2) && !under(t2, t) && nodes_[t2].row > nodes_[t].row &&
+               (right || branch(s2, t) == branch(s2, t2));
+    };
+    std::vector<std::vector<std::size_t>> meets(arcs.size());
+    for (std::size_t a = 0; a < arcs.size(); ++a)
+        for (std::size_t b = 0; b < arcs.size(); ++b)
+            if (inside(arcs[a], arcs[b], false))
+                for (std::size_t m : {a, b})
+                    meets[m].push_back(m == a ? b : a);
+    std::vector<int> side(arcs.size(), -1);  // 0 left, 1 right
+    for (std::size_t first = 0; first < arcs.size(); ++first) {
+        if (side[first] >= 0)
+            continue;
+        side[first] = 0;
+        std::vector<std::size_t> todo{first};
+        while (!todo.empty()) {
+            const std::size_t a = todo.back();
+            todo.pop_back();
+            for (std::size_t b : meets[a])
+                if (side[b] < 0) {
+                    side[b] = 1 - side[a];
+                    todo.push_back(b);
+                }
+        }
+    }
+    // Two loops on the right that would meet there: one goes back to the
+    // left if it meets nothing there.
+    const auto meet = [&](std::size_t a, std::size_t b, bool right) {
+        return inside(arcs[a], arcs[b], right) || inside(arcs[b], arcs[a], right);
+    };
+    const auto fits_left = [&](std::size_t a) {
+        for (std::size_t b = 0; b < arcs.size(); ++b)
+            if (b != a && side[b] == 0 && meet(a, b, false))
+                return false;
+        return true;
+    };
+    for (std::size_t a = 0; a < arcs.size(); ++a)
+        for (std::size_t b = a + 1; b < arcs.size() && side[a] == 1; ++b)
+            if (side[b] == 1 && meet(a, b, true)) {
+                if (fits_left(a))
+                    side[a] = 0;
+                else if (fits_left(b))
+                    side[b] = 0;
+            }
+    for (std::size_t a = 0; a < arcs.size(); ++a)
+        if (side[a] == 1)
+            right_.insert(arcs[a]);
+    return !right_.empty();
 }
 
 // Each node goes two rows below the lowest end of what precedes it, so a
@@ -471,6 +567,20 @@ long clear_offset(const contour& left, const contour& right, long least)
     return round_up(d, cell);
 }
 
+// The smallest offset, a whole number of cells, that puts all of `right`
+// clear of whatever `left` holds from right's first row down: a loop on the
+// right leaves its branch below the branch's first row, so no earlier
+// branch may reach under it.
+long clear_below(const contour& left, const contour& right)
+{
+    int first = INT_MAX;
+    right.rows.each([&first](int a, int, long) { first = std::min(first, a); });
+    long hi = LONG_MIN, lo = LONG_MAX;
+    left.hi.each(first, INT_MAX, [&hi](int, int, long v) { hi = std::max(hi, v); });
+    right.lo.each([&lo](int, int, long v) { lo = std::min(lo, v); });
+    return hi == LONG_MIN || lo == LONG_MAX ? 0 : round_up(hi + gap - lo, cell);
+}
+
 // `part` lies clear on the right of `into` at the offset, so on the rows
 // they share the leftmost is into's and the rightmost part's: the merge
 // only writes, and it walks the smaller block.
@@ -507,6 +617,11 @@ template <class F> void column_rows(const node& d, F f)
 void layout::assign_columns()
 {
     std::vector<contour> contours(nodes_.size());
+    // Nodes on the way from a loop on the right up to the step it closes on.
+    std::vector<char> carries_right(nodes_.size(), 0);
+    for (const auto& [t, s] : right_)
+        for (int v = t; v >= 0 && v != s && !carries_right[static_cast<std::size_t>(v)]; v = nodes_[v].parent)
+            carries_right[static_cast<std::size_t>(v)] = 1;
     const auto side_by_side = [&](const std::vector<int>& parts, contour& into) {
         long last = -cell;
         for (int k : parts) {
@@ -526,14 +641,18 @@ void layout::assign_columns()
         const int w = *it;
         node& d = nodes_[w];
         // The loops that close on w, by the branch they leave from, with their x from the branch's.
-        std::map<int, std::vector<std::pair<long, int>>> closing;
+        std::map<int, std::vector<std::pair<long, int>>> closing;  // going up on the left
+        std::vector<std::pair<int, int>> closing_right;  // branch, transition
         if (full_ && closing_.count(w))
             for (int t : closing_.at(w)) {
                 long x = 0;
                 int v = t;
                 for (; nodes_[v].parent != w; v = nodes_[v].parent)
                     x += nodes_[v].offset;
-                closing[v].push_back({x, t});
+                if (right_.count({t, w}))
+                    closing_right.push_back({v, t});
+                else
+                    closing[v].push_back({x, t});
             }
         contour c;
         long last = 0;
@@ -548,9 +667,11 @@ void layout::assign_columns()
                     widen(c, r0, r1, line ? -line_room : -d.left, line ? line_room : d.right);
                 });
             }
-            const long lane = closing.count(branch) ? loops_in_block(w, closing.at(branch), k == 0 ? c : part) : 0;
+            const long lane = closing.count(branch) ? loops_in_block(w, closing.at(branch), false, k == 0 ? c : part) : 0;
             if (k > 0) {
                 b.offset = clear_offset(c, part, last + cell);
+                if (carries_right[static_cast<std::size_t>(branch)])
+                    b.offset = std::max(b.offset, clear_below(c, part));
                 merge_at(c, part, b.offset);
             }
             if (closing.count(branch)) {
@@ -566,6 +687,22 @@ void layout::assign_columns()
             column_rows(d, [&](int r0, int r1, bool line) {
                 widen(c, r0, r1, line ? -line_room : -d.left, line ? line_room : d.right);
             });
+        // Loops on the right go up outside all of w's branches: the lines
+        // that join its branches again lie between them.
+        if (!closing_right.empty()) {
+            std::vector<std::pair<long, int>> from;
+            for (const auto& [branch, t] : closing_right) {
+                long x = nodes_[branch].offset;
+                for (int v = t; v != branch; v = nodes_[v].parent)
+                    x += nodes_[v].offset;
+                from.push_back({x, t});
+            }
+            const long lane = loops_in_block(w, from, true, c);
+            const int entry = static_cast<int>(round_down(entry_top(w), cell) / cell);
+            widen(c, entry, entry, -line_room, lane + line_room);
+            for (const auto& [x, t] : from)
+                lane_from_[{t, w}] = {w, lane};
+        }
         contours[w] = std::move(c);
     }
     // Beside an existing drawing, what is placed stays one block on its right.
@@ -585,16 +722,23 @@ void layout::assign_columns()
 // The loops that close on step w from one of its branches go up a lane of
 // their own on the left of the branch's block (of w's too, for its first
 // branch), and so inside whatever block holds it: outside the branches they
-// close, inside those they do not. Each leaves its transition along the
-// first row below its junction where the block holds nothing on its left,
-// so that it meets nothing on its way. Returns the lane's x in the block.
-template <class Contour> long layout::loops_in_block(int w, const std::vector<std::pair<long, int>>& closing, Contour& c)
+// close, inside those they do not; those that would cross another loop's
+// lane go up on the right instead, mirrored. Each leaves its transition
+// along the first row below its junction where the block holds nothing on
+// its side, so that it meets nothing on its way. Returns the lane's x in
+// the block.
+template <class Contour> long layout::loops_in_block(int w, const std::vector<std::pair<long, int>>& closing, bool right, Contour& c)
 {
+    // Seen from the loops' side: mirrored on the right, so that the left's
+    // arithmetic serves both.
+    const long sign = right ? -1 : 1;
     std::vector<std::pair<long, int>> from = closing;
+    for (auto& [x, t] : from)
+        x *= sign;
     std::sort(from.begin(), from.end());
-    const auto left_edge = [&c](long row) {
+    const auto left_edge = [&c, right, sign](long row) {
         long edge = LONG_MAX;
-        c.lo.each(static_cast<int>(row), static_cast<int>(row), [&edge](int, int, long v) { edge = v; });
+        (right ? c.hi : c.lo).each(static_cast<int>(row), static_cast<int>(row), [&edge, sign](int, int, long v) { edge = sign * v; });
         return edge;
     };
     const long entry = round_down(entry_top(w), cell) / cell;
@@ -606,7 +750,7 @@ template <class Contour> long layout::loops_in_block(int w, const std::vector<st
         long row = round_up(junction, cell) / cell;
         while (left_edge(row) < x - line_room)
             ++row;
-        widen(c, static_cast<int>(round_down(junction, cell) / cell), static_cast<int>(row), x - line_room, x + line_room);
+        widen(c, static_cast<int>(round_down(junction, cell) / cell), static_cast<int>(row), sign * x - line_room, sign * x + line_room);
         loop_row_[t] = std::max(junction, cell * row);
         rows.push_back(row);
         last = std::max(last, row);
@@ -614,10 +758,12 @@ template <class Contour> long layout::loops_in_block(int w, const std::vector<st
     long lane = LONG_MAX;
     for (long r = entry; r <= last; ++r)
         lane = std::min(lane, left_edge(r) - gap);
-    lane = round_down(std::min(lane, from.front().first - gap), cell / 2);
+    lane = sign * round_down(std::min(lane, from.front().first - gap), cell / 2);
     widen(c, static_cast<int>(entry), static_cast<int>(last), lane - line_room, lane + line_room);
-    for (std::size_t k = 0; k < from.size(); ++k)
-        widen(c, static_cast<int>(rows[k]), static_cast<int>(rows[k]), lane - line_room, from[k].first + line_room);
+    for (std::size_t k = 0; k < from.size(); ++k) {
+        const long x = sign * from[k].first;
+        widen(c, static_cast<int>(rows[k]), static_cast<int>(rows[k]), std::min(lane, x) - line_room, std::max(lane, x) + line_room);
+    }
     return lane;
 }
 
@@ -701,7 +847,8 @@ void layout::route_loops()
         });
     }
     for (const auto& [loop, x] : lane_x_)
-        leftmost_by_graph[block(loop.second)].combine(static_cast<int>(round_down(entry_top(loop.second), cell) / cell),
+        if (!right_.count(loop))
+            leftmost_by_graph[block(loop.second)].combine(static_cast<int>(round_down(entry_top(loop.second), cell) / cell),
                                                       static_cast<int>(round_up(loop_row_.at(loop.first), cell) / cell),
                                                       x - line_room, std::less<long>());
     const auto bar = [&](int t, const std::set<int>& steps, int row) {
@@ -929,6 +1076,9 @@ layout_result layout::run()
     find_graphs();
     explore();
     order_branches();
+    assign_rows();
+    if (full_ && choose_sides())
+        order_branches();
     for (const auto& [from, to] : loops_)
         if (!is_step(from) && is_step(to) && !covered_.count({to, from - steps()}))
             closing_[to].push_back(from);
