@@ -14,7 +14,6 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
-#include <sstream>
 
 [[noreturn]] static void give_up(const std::string& message)
 {
@@ -23,10 +22,10 @@
 }
 
 // Below the box's text, the line of the file where reading stopped, if any.
-std::unique_ptr<tpen_fichier> load_chart(const std::string& chart_file)
+std::unique_ptr<tpen_fichier> load_chart(const std::string& chart_file, std::string* text)
 {
     std::string where;
-    std::unique_ptr<tpen_fichier> chart = parse_gt_chart(chart_file, &where);
+    std::unique_ptr<tpen_fichier> chart = parse_gt_chart(chart_file, &where, text);
     if (!chart)
         give_up("file " + chart_file + " not found ! \n or unreadable ..." + (where.empty() ? "" : "\n" + where));
     return chart;
@@ -54,16 +53,6 @@ std::unique_ptr<b_automaton> load_automaton(const std::string& automaton_file, c
 
 namespace {
 
-std::optional<std::string> whole_file(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return std::move(text).str();
-}
-
 std::string first_line(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -84,11 +73,9 @@ bool older_by_two_seconds(const std::string& automaton_file, const std::string& 
 
 }
 
-void refresh_automaton(const tpen_fichier& chart, const std::string& chart_file, const std::string& automaton_file)
+void refresh_automaton(const tpen_fichier& chart, std::string_view chart_text, const std::string& chart_file,
+                       const std::string& automaton_file)
 {
-    const std::optional<std::string> text = whole_file(chart_file);
-    if (!text)
-        return;  // the chart was read a moment ago: whatever stops it now, the automaton's reading says
     std::error_code error;
     std::string why;
     if (!std::filesystem::exists(automaton_file, error)) {
@@ -101,7 +88,7 @@ void refresh_automaton(const tpen_fichier& chart, const std::string& chart_file,
                           << " and was not written by tq5-compile: it is used as it is\n";
             return;
         }
-        if (*recorded == chart_digest(*text))
+        if (*recorded == chart_digest(chart_text))
             return;
         why = "the chart changed since it was compiled";
     }
@@ -115,7 +102,7 @@ void refresh_automaton(const tpen_fichier& chart, const std::string& chart_file,
         tq5::report_error_alert(errors);
         std::exit(1);
     }
-    if (const std::string failure = write_output_file(automaton_file, digest_line(*text) + c.blif); !failure.empty())
+    if (const std::string failure = write_output_file(automaton_file, digest_line(chart_text) + c.blif); !failure.empty())
         give_up("cannot write " + automaton_file + ": " + failure);
     std::cerr << "compiled " << chart_file << " into " << automaton_file << ": " << why << '\n';
 }

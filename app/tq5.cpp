@@ -41,8 +41,9 @@ int main(int argc, char** argv)
         cl.base = answer.base;
     }
     const file_names files = derive_file_names(cl.base);
-    visugrafcet chart(*load_chart(files.chart));
-    refresh_automaton(chart, files.chart, files.automaton);
+    std::string chart_text;
+    visugrafcet chart(*load_chart(files.chart, &chart_text));
+    refresh_automaton(chart, chart_text, files.chart, files.automaton);
     const std::unique_ptr<b_automaton> automaton = load_automaton(files.automaton, files.log);
     const std::string unread_assertion = automaton->change_assertions(chart.table_assertions_textuelle);
     simulation sim(*automaton, &chart);

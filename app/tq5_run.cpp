@@ -409,8 +409,9 @@ int main(int argc, char** argv)
     std::string unread_assertion;
     if (o.blif.empty()) {
         const file_names files = derive_file_names(o.base);
-        chart = load_chart(files.chart);
-        refresh_automaton(*chart, files.chart, files.automaton);
+        std::string chart_text;
+        chart = load_chart(files.chart, &chart_text);
+        refresh_automaton(*chart, chart_text, files.chart, files.automaton);
         automaton = load_automaton(files.automaton, files.log);
         unread_assertion = automaton->change_assertions(chart->table_assertions_textuelle);
     } else {

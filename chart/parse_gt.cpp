@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 #include <map>
+#include <sstream>
 #include <iostream>
 
 void gt_debuger_law(int a, int b, std::string_view text, std::ostream& log)
@@ -261,7 +263,7 @@ long class_gt_parser::polyline(long x1, long y1, long x2, long y2, long rest)
     return keep(tpe_graphique(std::move(coords)));
 }
 
-std::unique_ptr<tpen_fichier> parse_gt_chart(const std::string& path, std::string* where)
+std::unique_ptr<tpen_fichier> parse_gt_chart(const std::string& path, std::string* where, std::string* text)
 {
     tq5::input_file chart_file(path);
     if (chart_file.what() == tq5::input_file::kind::refused) {
@@ -276,7 +278,11 @@ std::unique_ptr<tpen_fichier> parse_gt_chart(const std::string& path, std::strin
         std::cerr << "FILE NOT FOUND !\n";
         return nullptr;
     }
-    return read_gt_chart(chart_file.stream(), log, path, where);
+    if (text == nullptr)
+        return read_gt_chart(chart_file.stream(), log, path, where);
+    text->assign(std::istreambuf_iterator<char>(chart_file.stream()), std::istreambuf_iterator<char>());
+    std::istringstream bytes(*text);
+    return read_gt_chart(bytes, log, path, where);
 }
 
 std::unique_ptr<tpen_fichier> read_gt_chart(std::istream& in, std::ostream& log, std::string_view path,

@@ -98,8 +98,11 @@ private:
 // Reads the chart file at `path`, writing the reader's trace to path + ".log".
 // Null, with the reason on standard error, when the file cannot be opened or
 // is not a valid chart; `where`, when given, then receives the line
-// "<file>:<line>: <what>" of an error inside the file.
-std::unique_ptr<tpen_fichier> parse_gt_chart(const std::string& path, std::string* where = nullptr);
+// "<file>:<line>: <what>" of an error inside the file. `text`, when given,
+// receives the bytes read: a caller that digests the chart digests what was
+// read, and a pipe is read once.
+std::unique_ptr<tpen_fichier> parse_gt_chart(const std::string& path, std::string* where = nullptr,
+                                             std::string* text = nullptr);
 
 // The same from a stream: `path` only names the chart in the failure messages.
 std::unique_ptr<tpen_fichier> read_gt_chart(std::istream& in, std::ostream& log, std::string_view path,

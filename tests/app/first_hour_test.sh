@@ -102,6 +102,17 @@ silent quiet "WARNING:"
 said quiet "x.gt and x.blif do not match:"
 [ -s quiet.out ] || fail "quiet: no trace"
 
+# A chart given as a named pipe is read once: the digest is that of the
+# bytes the reader took, and nothing waits for a second writer.
+chart button ""
+"$compile" --quiet -o piped.blif x
+mkfifo p.gt
+cat x.gt >p.gt &
+timeout 10 "$run" p --quiet </dev/null >pipe.out 2>pipe.err
+status=$?
+[ $status = 0 ] || fail "pipe: status $status ($(cat pipe.err))"
+[ "$(head -1 p.blif)" = "$(head -1 piped.blif)" ] || fail "pipe: digest $(head -1 p.blif)"
+
 # A note between reactions is no reaction; an empty line is one.
 chart button ""
 rm x.blif
