@@ -64,6 +64,14 @@ inline std::string operator_signal(std::size_t k)
     return std::string(operator_prefix) + std::to_string(k);
 }
 
+// `prefix` followed by one digit or more: X12 is a step variable, N12 a
+// next state, T12 a firing signal.
+inline bool numbered(std::string_view name, std::string_view prefix)
+{
+    return name.size() > prefix.size() && name.starts_with(prefix) &&
+           name.find_first_not_of("0123456789", prefix.size()) == std::string_view::npos;
+}
+
 // Outputs that mark steps rather than drive the chart's outputs.
 inline bool is_exported(std::string_view output)
 {

@@ -54,24 +54,43 @@ bdd function_of(bddpp_manager& manager, const expression_tree& tree, long place,
     return manager.Bdd_zero();
 }
 
+namespace {
+
+// The parser's words other than names.
+const struct {
+    std::string_view text;
+    int token;
+} keywords[] = {
+    {"(", OPEN},  {"[", OPEN},    {")", CLOSE}, {"]", CLOSE}, {"<", PRIO_OPEN}, {">", PRIO_CLOSE},
+    {"and", AND}, {"AND", AND},   {".", AND},   {"&", AND},   {"or", OR},       {"OR", OR},
+    {"+", OR},    {"|", OR},      {"not", NOT}, {"NOT", NOT}, {"!", NOT},       {"~", NOT},
+    {"xor", XOR}, {"XOR", XOR},   {"xnor", XNOR}, {"XNOR", XNOR}, {"0", ZERO},  {"1", ONE},
+};
+
+int keyword_token(std::string_view word)
+{
+    for (const auto& k : keywords)
+        if (k.text == word)
+            return k.token;
+    return NAME;
+}
+
+}
+
+bool is_operator_word(std::string_view word)
+{
+    const int token = keyword_token(word);
+    return token == AND || token == OR || token == NOT || token == XOR || token == XNOR;
+}
+
 int class_exp_bdd_parser::next_token(long& value)
 {
-    static const struct {
-        std::string_view text;
-        int token;
-    } table[] = {
-        {"(", OPEN},  {"[", OPEN},    {")", CLOSE}, {"]", CLOSE}, {"<", PRIO_OPEN}, {">", PRIO_CLOSE},
-        {"and", AND}, {"AND", AND},   {".", AND},   {"&", AND},   {"or", OR},       {"OR", OR},
-        {"+", OR},    {"|", OR},      {"not", NOT}, {"NOT", NOT}, {"!", NOT},       {"~", NOT},
-        {"xor", XOR}, {"XOR", XOR},   {"xnor", XNOR}, {"XNOR", XNOR}, {"0", ZERO},  {"1", ONE},
-    };
     const std::string_view token = next_Stringtoken_view(rest_, ' ', rest_);
     token_.assign(token);
     if (token.empty())
         return EXP_BDDEOF;
-    for (const auto& t : table)
-        if (t.text == token)
-            return t.token;
+    if (const int keyword = keyword_token(token); keyword != NAME)
+        return keyword;
     texts_.push_back(token_);
     value = static_cast<long>(texts_.size() - 1);
     return NAME;

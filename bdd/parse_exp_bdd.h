@@ -64,6 +64,10 @@ private:
 // kilobytes does not bury the reason.
 std::string expression_excerpt(std::string_view text);
 
+// Whether the parser reads `word` as an operator (and, or, not, xor, xnor in
+// any of their spellings) rather than as a name or a constant.
+bool is_operator_word(std::string_view word);
+
 // The function of the tree's node at `place`, its operands' functions taken
 // from `operands` by place.
 bdd function_of(bddpp_manager& manager, const expression_tree& tree, long place, const std::vector<bdd>& operands);

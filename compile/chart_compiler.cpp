@@ -52,11 +52,8 @@ bool blif_name(std::string_view s)
 bool generated_name(std::string_view s)
 {
     namespace names = automaton_names;
-    if (names::is_exported(s))
-        return true;
-    const auto starts = [s](std::string_view prefix) { return s.starts_with(prefix); };
-    return s.size() >= 2 && (starts(names::step_prefix) || starts(names::next_step_prefix) || starts(names::transition_prefix)) &&
-           std::all_of(s.begin() + 1, s.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return names::is_exported(s) || names::numbered(s, names::step_prefix) ||
+           names::numbered(s, names::next_step_prefix) || names::numbered(s, names::transition_prefix);
 }
 
 std::string quoted(std::string_view s)

@@ -2,6 +2,7 @@
 
 #include "automaton_names.h"
 #include "duration.h"
+#include "Stringpp.h"
 #include "parse_exp_bdd.h"
 
 #include <algorithm>
@@ -29,19 +30,13 @@ chart_expression refusal(std::string why)
     return e;
 }
 
-// The expression parser's words: names, numbers and durations; its
-// operator words are no operands of a timer.
-bool word_char(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
-           c == ',' || c == '@';
-}
-
 struct token {
     std::size_t begin, end;
     bool word;
 };
 
+// The expression parser's words (est_lc): names, numbers and durations;
+// its operator words are no operands of a timer.
 std::vector<token> tokens_of(std::string_view text)
 {
     std::vector<token> out;
@@ -51,13 +46,10 @@ std::vector<token> tokens_of(std::string_view text)
             continue;
         }
         std::size_t end = at + 1;
-        if (word_char(text[at]))
-            while (end < text.size() && word_char(text[end]))
+        if (est_lc(text[at]))
+            while (end < text.size() && est_lc(text[end]))
                 ++end;
-        const std::string_view w = text.substr(at, end - at);
-        const bool keyword = w == "and" || w == "AND" || w == "or" || w == "OR" || w == "not" || w == "NOT" ||
-                             w == "xor" || w == "XOR" || w == "xnor" || w == "XNOR" || w == ".";
-        out.push_back({at, end, word_char(text[at]) && !keyword});
+        out.push_back({at, end, est_lc(text[at]) && !is_operator_word(text.substr(at, end - at))});
         at = end;
     }
     return out;
@@ -151,8 +143,7 @@ private:
 
     bool step_variable(std::string_view name)
     {
-        const bool step_form = name.size() >= 2 && name.front() == 'X' &&
-                               std::all_of(name.begin() + 1, name.end(), [](char c) { return c >= '0' && c <= '9'; });
+        const bool step_form = automaton_names::numbered(name, automaton_names::step_prefix);
         const bool declared = manager_.Index_var_by_name(name) >= 0;
         if (step_form && declared)
             return true;
@@ -200,13 +191,6 @@ std::size_t edit_distance(std::string_view a, std::string_view b)
     return row[b.size()];
 }
 
-bool digits_after(std::string_view name, std::string_view prefix)
-{
-    return name.size() > prefix.size() && name.starts_with(prefix) &&
-           std::all_of(name.begin() + static_cast<long>(prefix.size()), name.end(),
-                       [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // The declared input or step variable closest to an unknown name: inputs
 // first, then steps, each in the order declared, and the first of equals
 // wins. The automaton's own names (next states, timers) are never offered:
@@ -219,8 +203,8 @@ std::optional<std::string> closest_name(const bddpp_manager& manager, std::strin
     for (const bool steps : {false, true})
         for (long v = 0; v < manager.variable_count(); ++v) {
             const std::string name = manager.Name_var_by_index(v);
-            if (automaton_names::is_timer_form(name) || digits_after(name, automaton_names::next_step_prefix) ||
-                digits_after(name, automaton_names::step_prefix) != steps)
+            if (automaton_names::is_timer_form(name) || automaton_names::numbered(name, automaton_names::next_step_prefix) ||
+                automaton_names::numbered(name, automaton_names::step_prefix) != steps)
                 continue;
             if (const std::size_t d = edit_distance(unknown, name); d < best_distance) {
                 best_distance = d;
