@@ -3,6 +3,7 @@
 #include "chart_layout.h"
 
 #include "chart_geometry.h"
+#include "element_name.h"
 
 #include <algorithm>
 #include <map>
@@ -137,13 +138,8 @@ void sheet::draw_link(int k)
 
 std::string sheet::label(const drawn& d) const
 {
-    std::string who;
-    if (d.owner < steps())
-        who = "step " + chart_.table_etapes[static_cast<std::size_t>(d.owner)].nom;
-    else if (d.owner < steps() + transitions())
-        who = "transition " + std::to_string(chart_.table_transitions[static_cast<std::size_t>(d.owner - steps())].numero);
-    else
-        who = "link " + std::to_string(d.owner - steps() - transitions());
+    const std::string who = d.owner < steps() + transitions() ? element_name(chart_, d.owner)
+                                                              : "link " + std::to_string(d.owner - steps() - transitions());
     return who + " " + part_name(d.what);
 }
 

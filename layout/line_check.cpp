@@ -5,6 +5,7 @@
 #include "chart_layout.h"
 
 #include "chart_geometry.h"
+#include "element_name.h"
 
 #include <algorithm>
 #include <map>
@@ -45,7 +46,6 @@ public:
 private:
     int steps() const { return chart_.nbr_etapes(); }
     int transitions() const { return static_cast<int>(chart_.table_transitions.size()); }
-    std::string element_name(int e) const;
     std::string link_name(int k) const;
     void add(long xa, long ya, long xb, long yb, int link);
     void draw_link(int k);
@@ -64,19 +64,12 @@ private:
     std::vector<line_fault> found_;
 };
 
-std::string line_sheet::element_name(int e) const
-{
-    if (e < steps())
-        return "step " + chart_.table_etapes[static_cast<std::size_t>(e)].nom;
-    return "transition " + std::to_string(chart_.table_transitions[static_cast<std::size_t>(e - steps())].numero);
-}
-
 std::string line_sheet::link_name(int k) const
 {
     std::string name = "link " + std::to_string(k) + " (";
     const std::vector<int>& j = joins_[static_cast<std::size_t>(k)];
     for (std::size_t i = 0; i < j.size(); ++i)
-        name += (i > 0 ? ", " : "") + element_name(j[i]);
+        name += (i > 0 ? ", " : "") + element_name(chart_, j[i]);
     return name + ")";
 }
 
@@ -243,7 +236,7 @@ void line_sheet::through_elements()
                 if (e->x0 <= x1 && x0 <= e->x1 && e->y0 <= y1 && y0 <= e->y1 &&
                     !std::binary_search(joins_[static_cast<std::size_t>(link)].begin(),
                                         joins_[static_cast<std::size_t>(link)].end(), e->element))
-                    found_.push_back({line_fault::through, link_name(link) + " passes through " + element_name(e->element) +
+                    found_.push_back({line_fault::through, link_name(link) + " passes through " + element_name(chart_, e->element) +
                                                                " at (" + grid(std::max(x0, e->x0)) + ", " +
                                                                grid(std::max(y0, e->y0)) + ")"});
         }
