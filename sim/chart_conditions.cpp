@@ -4,8 +4,6 @@
 #include "chart_expression.h"
 #include "parse_exp_bdd.h"
 
-#include <algorithm>
-
 chart_conditions::chart_conditions(const tpen_fichier& chart) : manager_(std::make_unique<bddpp_manager>())
 {
     const auto variable = [this](const std::string& name) {
@@ -52,12 +50,15 @@ chart_conditions::condition chart_conditions::read(const std::string& text, bool
     manager_->set_node_limit(manager_->node_count() + budget);
     condition c;
     for (const std::string& name : e.timers) {
-        const auto known = std::find(timer_names_.begin(), timer_names_.end(), name);
-        c.timers.push_back(static_cast<int>(known - timer_names_.begin()));
-        if (known == timer_names_.end()) {
+        const auto v = static_cast<std::size_t>(manager_->Index_var_by_name(name));
+        if (v >= timer_of_variable_.size())
+            timer_of_variable_.resize(v + 1, -1);
+        if (timer_of_variable_[v] < 0) {
+            timer_of_variable_[v] = static_cast<int>(timer_names_.size());
             timer_names_.push_back(name);
-            timer_variable_.push_back(manager_->Index_var_by_name(name));
+            timer_variable_.push_back(static_cast<long>(v));
         }
+        c.timers.push_back(timer_of_variable_[v]);
     }
     try {
         std::vector<bdd> values;

@@ -71,6 +71,7 @@ private:
     std::unique_ptr<bddpp_manager> manager_;        // outlives the functions below
     std::vector<long> input_variable_, step_variable_, timer_variable_;
     std::vector<std::string> timer_names_;
+    std::vector<int> timer_of_variable_;  // by manager variable: its place in timer_names_, -1: none
     std::vector<condition> receptivities_;
     std::vector<std::vector<condition>> conditions_;
     std::vector<std::string> refusals_;
