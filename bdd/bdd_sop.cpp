@@ -10,6 +10,8 @@
 #include "bdd_internal.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <map>
 #include <ostream>
 #include <tuple>
@@ -130,6 +132,148 @@ private:
     bool complete_ = true;
 };
 
+// The greedy cover of a function of at most six variables, computed on its
+// truth table: the same cubes in the same order as the path cubes' cover
+// (first satisfying paths, then each literal dropped in index order when the
+// smaller cube still implies f, then each product dropped when the others
+// still make f), without building a node. Most covers of an automaton read
+// two or three inputs, and building their cubes as BDDs costs far more than
+// the text they give.
+class small_cover {
+public:
+    static constexpr int most_variables = 6;
+
+    struct cube {
+        unsigned care = 0;   // bit j: local variable j is in the cube
+        unsigned value = 0;  // its value where cared for
+    };
+
+    // False when f depends on more than `most_variables` variables.
+    bool read(bddpp_manager& m, const bdd& f)
+    {
+        support_.clear();
+        if (!collect_support(m, f))
+            return false;
+        std::sort(support_.begin(), support_.end());
+        all_ = support_.size() == most_variables ? ~std::uint64_t{0}
+                                                 : (std::uint64_t{1} << (1u << support_.size())) - 1;
+        table_ = table_of(m, f);
+        return true;
+    }
+
+    std::vector<cube> products() const
+    {
+        std::vector<cube> cubes;
+        for (std::uint64_t r = table_; r != 0; r &= ~table_of(cubes.back()))
+            cubes.push_back(first_path(r));
+        for (cube& c : cubes)
+            for (unsigned rest = c.care; rest != 0; rest &= rest - 1) {
+                const cube wider{c.care & ~(rest & -rest), c.value & ~(rest & -rest)};
+                if ((table_of(wider) & ~table_) == 0)
+                    c = wider;
+            }
+        std::vector<bool> kept(cubes.size(), true);
+        for (std::size_t k = 0; k < cubes.size(); ++k) {
+            std::uint64_t others = 0;
+            for (std::size_t j = 0; j < cubes.size(); ++j)
+                if (j != k && kept[j])
+                    others |= table_of(cubes[j]);
+            if (others == table_)
+                kept[k] = false;
+        }
+        std::vector<cube> cover;
+        for (std::size_t k = 0; k < cubes.size(); ++k)
+            if (kept[k])
+                cover.push_back(cubes[k]);
+        return cover;
+    }
+
+    long index_of(int local) const { return support_[static_cast<std::size_t>(local)]; }
+
+private:
+    static constexpr std::uint64_t variable_table[most_variables] = {
+        0xAAAAAAAAAAAAAAAAu, 0xCCCCCCCCCCCCCCCCu, 0xF0F0F0F0F0F0F0F0u,
+        0xFF00FF00FF00FF00u, 0xFFFF0000FFFF0000u, 0xFFFFFFFF00000000u,
+    };
+
+    static bool constant(bddpp_manager& m, const bdd& g)
+    {
+        return m.Bdd_is_one_tautologic(g) || m.Bdd_is_zero_tautologic(g);
+    }
+
+    // Every path of a graph over at most six variables is at most six long,
+    // so the walk stops after at most 2^7 visits whatever the graph.
+    bool collect_support(bddpp_manager& m, const bdd& g)
+    {
+        if (constant(m, g))
+            return true;
+        const long index = m.Bdd_if_index(g);
+        if (std::find(support_.begin(), support_.end(), index) == support_.end()) {
+            if (support_.size() == most_variables)
+                return false;
+            support_.push_back(index);
+        }
+        return collect_support(m, m.Bdd_then(g)) && collect_support(m, m.Bdd_else(g));
+    }
+
+    std::uint64_t table_of(bddpp_manager& m, const bdd& g) const
+    {
+        if (m.Bdd_is_one_tautologic(g))
+            return all_;
+        if (m.Bdd_is_zero_tautologic(g))
+            return 0;
+        const auto j = static_cast<std::size_t>(
+            std::lower_bound(support_.begin(), support_.end(), m.Bdd_if_index(g)) - support_.begin());
+        return (variable_table[j] & table_of(m, m.Bdd_then(g))) | (~variable_table[j] & table_of(m, m.Bdd_else(g)));
+    }
+
+    std::uint64_t table_of(const cube& c) const
+    {
+        std::uint64_t t = all_;
+        for (unsigned j = 0; j < support_.size(); ++j)
+            if (c.care >> j & 1)
+                t &= c.value >> j & 1 ? variable_table[j] : ~variable_table[j];
+        return t;
+    }
+
+    static std::uint64_t cofactor(std::uint64_t t, unsigned j, bool value)
+    {
+        const unsigned shift = 1u << j;
+        if (value) {
+            const std::uint64_t high = t & variable_table[j];
+            return high | high >> shift;
+        }
+        const std::uint64_t low = t & ~variable_table[j];
+        return low | low << shift;
+    }
+
+    // The satisfying path the graph of g gives first: its then branch while
+    // that is not constant, else the then branch's constant 1 or the else branch.
+    cube first_path(std::uint64_t g) const
+    {
+        cube c;
+        for (unsigned j = 0; j < support_.size() && g != all_; ++j) {
+            const std::uint64_t high = cofactor(g, j, true), low = cofactor(g, j, false);
+            if (high == low)
+                continue;
+            c.care |= 1u << j;
+            if (high != 0) {
+                c.value |= 1u << j;
+                if (high == all_)
+                    break;
+                g = high;
+            } else {
+                g = low;
+            }
+        }
+        return c;
+    }
+
+    std::vector<long> support_;
+    std::uint64_t all_ = 0;
+    std::uint64_t table_ = 0;
+};
+
 // False when the products did not all fit.
 bool cover_by_cofactoring(bddpp_manager& m, const bdd& f, std::list<bdd>& cover)
 {
@@ -231,13 +375,44 @@ std::string bddpp_manager::Print_product_to_String_pref_suff(const char* and_op,
     return text;
 }
 
+namespace {
+
+std::string print_small_cover(const char* or_op, const char* and_op, const char* not_op, const char* not_suffix,
+                              const small_cover& small, const char* prefix, const char* suffix, const bddpp_manager& m)
+{
+    std::string text;
+    for (const small_cover::cube& c : small.products()) {
+        if (!text.empty())
+            text += or_op;
+        const char* separator = "";
+        for (unsigned rest = c.care; rest != 0; rest &= rest - 1) {
+            const int j = std::countr_zero(rest);
+            const bool negated = (c.value >> j & 1) == 0;
+            text += separator;
+            separator = and_op;
+            if (negated)
+                text += not_op;
+            text += prefix;
+            text += m.Name_var_by_index(small.index_of(j));
+            text += suffix;
+            if (negated)
+                text += not_suffix;
+        }
+    }
+    return text;
+}
+
+}
+
 std::string bddpp_manager::Print_sop_to_String_pref_suff(const char* or_op, const char* and_op, const char* not_op,
                                                          const char* not_suffix, const bdd& f, const char* prefix,
                                                          const char* suffix, int mode)
 {
+    const bool expanded = mode != 0 && f.manager_ref() == this && f.node() != nullptr && !f.node()->is_terminal();
+    if (small_cover small; expanded && small.read(*this, f))
+        return print_small_cover(or_op, and_op, not_op, not_suffix, small, prefix, suffix, *this);
     std::list<bdd> cover;
-    const bool bounded = mode != 0 && f.manager_ref() == this && f.node() != nullptr && !f.node()->is_terminal() &&
-                         path_cubes(f, path_cube_limit) > path_cube_limit;
+    const bool bounded = expanded && path_cubes(f, path_cube_limit) > path_cube_limit;
     bool complete = true;
     if (bounded) {
         complete = cover_by_cofactoring(*this, f, cover);
