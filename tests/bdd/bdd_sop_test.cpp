@@ -124,6 +124,22 @@ TEST(bdd_sop, covers_are_exact_and_irredundant)
     });
 }
 
+// The printed sum of a function of a few variables is worked out apart from
+// the cover's cubes: it must be the very text of those cubes, in their order.
+TEST(bdd_sop, the_printed_sum_is_the_expanded_cover)
+{
+    for_random_functions(7, 400, 4, [](bddpp_manager& m, std::mt19937&, int, const random_function& f) {
+        if (m.Bdd_is_one_tautologic(f.f) || m.Bdd_is_zero_tautologic(f.f))
+            return;
+        std::list<bdd> cover;
+        m.Bdd_sop(f.f, cover, 1);
+        std::string expected;
+        for (const bdd& c : cover)
+            expected += (expected.empty() ? "" : " + ") + m.Print_product_to_String_pref_suff(" * ", "!", "", c, "", "");
+        ASSERT_EQ(sop(m, f.f), expected);
+    });
+}
+
 TEST(bdd_sop, foreign_handle_stops)
 {
     bddpp_manager m, other;
