@@ -151,8 +151,10 @@ void collect_names(std::istream& in, first_pass_names& n)
             n.outputs.insert(w);
             break;
         case 4:
-            // Cover rows begin with a digit or "-"; known names are not intermediates.
-            if (fresh && !n.inputs.count(w) && !n.outputs.count(w) && !n.currents.count(w))
+            // Cover rows begin with a digit or "-". A name met for the first
+            // time is in no set yet: every name of the other sections is
+            // noted where it is met.
+            if (fresh)
                 n.locals.insert(w);
             break;
         case 5:
@@ -249,7 +251,7 @@ bool class_blif_parser::preparse(std::istream& in)
     declaration_ = b_autom_dec::make(n.current_list, n.next_list, n.inputs, n.outputs, n.locals);
     if (!declaration_)
         return false;
-    inputs_ = n.inputs;
+    inputs_ = {n.inputs.begin(), n.inputs.end()};
     latch_nexts_ = n.next_list;
     initial_values_.assign(n.current_list.size(), 0);
     return true;

@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 // The generated scanner declares blifFlexLexer itself before it includes this.
@@ -95,9 +96,9 @@ private:
     std::unique_ptr<b_autom_dec> declaration_;
     std::unique_ptr<b_automaton> automaton_;
     std::vector<int> initial_values_;
-    std::set<std::string> inputs_;        // from the first pass
-    std::list<std::string> latch_nexts_;  // from the first pass
-    std::set<std::string> defined_;       // the outputs of the covers read so far
+    std::unordered_set<std::string> inputs_;   // from the first pass
+    std::list<std::string> latch_nexts_;       // from the first pass
+    std::unordered_set<std::string> defined_;  // the outputs of the covers read so far
     std::vector<long> latch_lines_;       // by latch, in file order
     std::string source_;
     long token_line_ = 1;                 // of the last token read
