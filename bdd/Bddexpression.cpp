@@ -93,7 +93,8 @@ public:
     template <std::integral T> text_builder& operator<<(T n)
     {
         char digits[24];
-        text_.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+        const char* end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+        text_.append(digits, static_cast<std::size_t>(end - digits));
         return *this;
     }
     // As a stream shows an address: "0x" and lower-case hexadecimal digits, or "0".
@@ -103,7 +104,8 @@ public:
         if (value == 0)
             return *this << '0';
         char digits[24];
-        text_.append("0x").append(digits, std::to_chars(digits, digits + sizeof digits, value, 16).ptr);
+        const char* end = std::to_chars(digits, digits + sizeof digits, value, 16).ptr;
+        text_.append("0x").append(digits, static_cast<std::size_t>(end - digits));
         return *this;
     }
     text_builder& operator<<(const std::set<long>& s)
