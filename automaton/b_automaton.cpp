@@ -200,14 +200,16 @@ std::list<long> b_automaton::sort()
 }
 
 // Standard error is unbuffered: written piece by piece, the dump of a large
-// forest costs millions of system calls. It is built first, then written at once.
+// forest costs millions of system calls. It is built first in one string (a
+// string stream would copy its megabytes once more), then written at once.
 void b_automaton::dump_forest(std::string_view title) const
 {
     if (!std::cerr)
         return;
-    std::ostringstream text;
-    text << title << *wood_ << "\n";
-    std::cerr << text.view();
+    std::string text(title);
+    append_wood_text(text, *wood_);
+    text += '\n';
+    std::cerr << text;
 }
 
 int b_automaton::etat_init(int* vector) const

@@ -521,6 +521,12 @@ void Bddexpressionwood::append_stat(std::string& text) const
 std::ostream& operator<<(std::ostream& os, const Bddexpressionwood& w)
 {
     std::string text;
+    append_wood_text(text, w);
+    return os << text;
+}
+
+void append_wood_text(std::string& text, const Bddexpressionwood& w)
+{
     w.append_stat(text);
     text_builder out(text);
     out << "Equations list:\n";
@@ -534,5 +540,4 @@ std::ostream& operator<<(std::ostream& os, const Bddexpressionwood& w)
             << " from vars " << w.from_set(i) << "  to vars " << w.to_set(i) << "\n";
     }
     out << "\nwith level= " << w.level() << " and " << w.Nb_bdd_vars() << " BDD variables\n";
-    return os << text;
 }

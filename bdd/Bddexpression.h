@@ -109,5 +109,7 @@ private:
 };
 
 std::ostream& operator<<(std::ostream& os, const Bddexpressionwood& w);
+// The same text, appended to `text`.
+void append_wood_text(std::string& text, const Bddexpressionwood& w);
 // "{1,2,3}", "{}" when empty.
 std::string set_text(const std::set<long>& s);
