@@ -163,29 +163,10 @@ public:
 
     std::vector<cube> products() const
     {
-        std::vector<cube> cubes;
-        for (std::uint64_t r = table_; r != 0; r &= ~table_of(cubes.back()))
-            cubes.push_back(first_path(r));
+        std::vector<cube> cubes = paths();
         for (cube& c : cubes)
-            for (unsigned rest = c.care; rest != 0; rest &= rest - 1) {
-                const cube wider{c.care & ~(rest & -rest), c.value & ~(rest & -rest)};
-                if ((table_of(wider) & ~table_) == 0)
-                    c = wider;
-            }
-        std::vector<bool> kept(cubes.size(), true);
-        for (std::size_t k = 0; k < cubes.size(); ++k) {
-            std::uint64_t others = 0;
-            for (std::size_t j = 0; j < cubes.size(); ++j)
-                if (j != k && kept[j])
-                    others |= table_of(cubes[j]);
-            if (others == table_)
-                kept[k] = false;
-        }
-        std::vector<cube> cover;
-        for (std::size_t k = 0; k < cubes.size(); ++k)
-            if (kept[k])
-                cover.push_back(cubes[k]);
-        return cover;
+            expand(c);
+        return without_redundant(cubes);
     }
 
     long index_of(int local) const { return support_[static_cast<std::size_t>(local)]; }
@@ -245,6 +226,44 @@ private:
         }
         const std::uint64_t low = t & ~variable_table[j];
         return low | low << shift;
+    }
+
+    // The path cubes, each the first path of what the previous ones leave of f.
+    std::vector<cube> paths() const
+    {
+        std::vector<cube> cubes;
+        for (std::uint64_t r = table_; r != 0; r &= ~table_of(cubes.back()))
+            cubes.push_back(first_path(r));
+        return cubes;
+    }
+
+    // Each literal, in index order, goes while the wider cube still implies f.
+    void expand(cube& c) const
+    {
+        for (unsigned rest = c.care; rest != 0; rest &= rest - 1) {
+            const unsigned literal = rest & -rest;
+            const cube wider{c.care & ~literal, c.value & ~literal};
+            if ((table_of(wider) & ~table_) == 0)
+                c = wider;
+        }
+    }
+
+    // Each product, in order, goes while the products kept besides it still make f.
+    std::vector<cube> without_redundant(const std::vector<cube>& cubes) const
+    {
+        std::vector<bool> kept(cubes.size(), true);
+        for (std::size_t k = 0; k < cubes.size(); ++k) {
+            std::uint64_t others = 0;
+            for (std::size_t j = 0; j < cubes.size(); ++j)
+                if (j != k && kept[j])
+                    others |= table_of(cubes[j]);
+            kept[k] = others != table_;
+        }
+        std::vector<cube> cover;
+        for (std::size_t k = 0; k < cubes.size(); ++k)
+            if (kept[k])
+                cover.push_back(cubes[k]);
+        return cover;
     }
 
     // The satisfying path the graph of g gives first: its then branch while

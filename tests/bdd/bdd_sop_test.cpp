@@ -134,8 +134,10 @@ TEST(bdd_sop, the_printed_sum_is_the_expanded_cover)
         std::list<bdd> cover;
         m.Bdd_sop(f.f, cover, 1);
         std::string expected;
-        for (const bdd& c : cover)
-            expected += (expected.empty() ? "" : " + ") + m.Print_product_to_String_pref_suff(" * ", "!", "", c, "", "");
+        for (const bdd& c : cover) {
+            expected += expected.empty() ? "" : " + ";
+            expected += m.Print_product_to_String_pref_suff(" * ", "!", "", c, "", "");
+        }
         ASSERT_EQ(sop(m, f.f), expected);
     });
 }
