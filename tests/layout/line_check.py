@@ -9,7 +9,8 @@ transition, and no line may pass through a step's square or a transition's
 bar that it does not join. A chart whose graph (steps and transitions as
 vertices, each FR/TO pair an edge) is not planar cannot always be drawn
 without crossings: there a crossing of a horizontal and a vertical line,
-inside both and at least half a grid unit from both links' junctions, is
+inside both, at least half a grid unit from the points where either link's
+parts meet and off its double junction bar, is
 allowed and counted. Each fault is one line naming the elements; each chart
 ends with a summary line. Exit status: 0 without faults, 1 with some, 2 when
 a chart cannot be read.
@@ -209,12 +210,11 @@ def pieces_of(link):
 
 
 def junction_points(link):
-    """Where a link's parts meet: its bar, or the common first point."""
-    bar = junction(link)
-    if bar is None:
-        coords = link.parts[0][2]
-        return ("seg", coords[0], coords[1], coords[0], coords[1])
-    return bar
+    """Where a link's parts meet: a double bar, or the points where its parts
+    leave a single line."""
+    if len(link.parts) > 2:
+        return [junction(link)]
+    return [("box", coords[0], coords[1], coords[0], coords[1]) for _, _, coords in link.parts]
 
 
 def step_square(step):
@@ -327,7 +327,7 @@ def show(value):
 
 
 def where(kind, place):
-    if kind == "running along":
+    if isinstance(place[0], tuple):
         (x1, y1), (x2, y2) = place
         return "from (%s, %s) to (%s, %s)" % (show(x1), show(y1), show(x2), show(y2))
     return "at (%s, %s)" % (show(place[0]), show(place[1]))
@@ -357,15 +357,46 @@ def distance_to_box(point, box):
     return max(dx, dy)
 
 
-def allowed_crossing(a, b, point, bars):
-    """A crossing of a horizontal and a vertical line away from both links' junctions."""
+def crossing_fault(a, b, point, bars):
+    """None for a crossing of a horizontal and a vertical line away from both
+    links' junctions; else what is wrong with it."""
     if a[0] != "seg" or b[0] != "seg":
-        return False
+        return "crossing at a junction"
     horizontal = [s for s in (a, b) if s[2] == s[4]]
     vertical = [s for s in (a, b) if s[1] == s[3]]
     if len(horizontal) != 1 or len(vertical) != 1:
-        return False
-    return all(distance_to_box(point, bar) >= HALF for bar in bars)
+        return "crossing not at a right angle"
+    if any(distance_to_box(point, bar) < HALF for bar in bars):
+        return "crossing at a junction"
+    return None
+
+
+def within(point, span):
+    """Whether a point lies on the straight span between two points."""
+    (x1, y1), (x2, y2) = span
+    x, y = point
+    return (cross(x1, y1, x2, y2, x, y) == 0 and min(x1, x2) <= x <= max(x1, x2)
+            and min(y1, y2) <= y <= max(y1, y2))
+
+
+def distinct(found):
+    """One report per meeting of two links: a point where lines run along each
+    other is no second meeting, nor is a point met twice (a bend)."""
+    spans = [place for kind, place, _, _ in found if kind == "running along"]
+    kept, places = [], set()
+    for kind, place, a, b in found:
+        if kind == "running along":
+            key = tuple(sorted(place))
+            if any(other != place and within(place[0], other) and within(place[1], other) for other in spans):
+                continue
+        else:
+            key = place
+            if any(within(place, span) for span in spans):
+                continue
+        if (kind, key) not in places:
+            places.add((kind, key))
+            kept.append((kind, place, a, b))
+    return kept
 
 
 def check(chart):
@@ -382,7 +413,7 @@ def check(chart):
         for cell in buckets(bounds(piece)):
             grid.setdefault(cell, []).append(n)
     seen = set()
-    reported = set()
+    meetings = {}  # (link, link) -> [(kind, place, piece, piece)]
     for members in grid.values():
         for m, n in combinations(members, 2):
             (a, la, _), (b, lb, _) = pieces[m], pieces[n]
@@ -392,22 +423,19 @@ def check(chart):
             if chart.links[la].joins & chart.links[lb].joins:
                 continue
             met = meeting(a, b)
-            if met is None:
-                continue
-            kind, place = met
-            first, second = min(la, lb), max(la, lb)
-            key = (kind, first, second, str(place))
-            if key in reported:
-                continue
-            reported.add(key)
+            if met is not None:
+                meetings.setdefault((min(la, lb), max(la, lb)), []).append((met[0], met[1], a, b))
+    for (first, second), found in sorted(meetings.items()):
+        for kind, place, a, b in distinct(found):
             if kind == "crossing" and non_planar:
-                bars = [junction_points(chart.links[first]), junction_points(chart.links[second])]
-                if allowed_crossing(a, b, place, bars):
+                bars = junction_points(chart.links[first]) + junction_points(chart.links[second])
+                why = crossing_fault(a, b, place, bars)
+                if why is None:
                     allowed += 1
                     continue
-                kind = "crossing at a junction or not at a right angle"
+                kind = why
             faults.append("%s: %s and %s %s" % (kind, link_name(chart, first), link_name(chart, second),
-                                                where(met[0], place)))
+                                                where(kind, place)))
     elements = [(("S", p), step_square(s)) for p, s in enumerate(chart.steps)]
     elements += [(("T", p), transition_bar(t)) for p, t in enumerate(chart.transitions)]
     element_grid = {}
