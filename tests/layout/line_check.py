@@ -309,9 +309,9 @@ def meeting(a, b):
     t0, t1 = inside
     if t0 == t1:
         return ("touching", point_at(seg, t0))
-    if t0 > 0 and t1 < 1 and seg[2] != seg[4]:
-        return ("crossing", point_at(seg, (t0 + t1) / 2))
-    return ("running along", (point_at(seg, t0), point_at(seg, t1)))
+    if seg[2] == seg[4]:
+        return ("running along", (point_at(seg, t0), point_at(seg, t1)))
+    return ("crossing" if t0 > 0 and t1 < 1 else "touching", point_at(seg, (t0 + t1) / 2))
 
 
 def through(seg, box):
@@ -444,6 +444,8 @@ def check(chart):
             element_grid.setdefault(cell, []).append(e)
     crossed = set()
     for piece, index, part in pieces:
+        # A part joins its own element; the junction bar, where the parts
+        # meet, may reach any element of its link.
         own = {(part[0], part[1])} if part else chart.links[index].joins
         for cell in buckets(bounds(piece)):
             for e in element_grid.get(cell, []):
