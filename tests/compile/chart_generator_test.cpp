@@ -13,11 +13,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <numeric>
 #include <random>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -151,6 +154,105 @@ TEST(chart_generator, timers_delay_or_hasten_transitions_and_actions_without_sto
                                R"re(S: ([0-9]+) .*"N" : "not [0-9.]+m?s/X\1[/"])re"})  // time-limited
         EXPECT_TRUE(std::regex_search(gt, std::regex(action))) << action;
     EXPECT_EQ(generate_chart(300, 5).gt.find('/'), std::string::npos);
+}
+
+std::set<int> steps_of(const tpen_transition& t)
+{
+    std::set<int> all(t.pre);
+    all.insert(t.post.begin(), t.post.end());
+    return all;
+}
+
+// Steps are numbered forwards along each graph of a multi-graph chart, so a
+// transition into a step no higher than one of its upstream steps is a loop.
+bool forward(const tpen_transition& t)
+{
+    return *t.post.begin() > *t.pre.rbegin();
+}
+
+// Each step's graph, named by a step of it.
+std::vector<int> graphs_of(const tpen_fichier& c)
+{
+    std::vector<int> graph(static_cast<std::size_t>(c.nbr_etapes()));
+    std::iota(graph.begin(), graph.end(), 0);
+    const auto root = [&graph](int s) {
+        while (graph[static_cast<std::size_t>(s)] != s)
+            s = graph[static_cast<std::size_t>(s)];
+        return s;
+    };
+    for (const tpen_transition& t : c.table_transitions)
+        for (int s : steps_of(t))
+            graph[static_cast<std::size_t>(root(s))] = root(*t.pre.begin());
+    for (int s = 0; s < c.nbr_etapes(); ++s)
+        graph[static_cast<std::size_t>(s)] = root(s);
+    return graph;
+}
+
+// The levels of each graph, in order: the steps that no forward transition
+// spans (has steps on both sides of).
+std::map<int, std::vector<int>> levels_of(const tpen_fichier& c)
+{
+    const std::vector<int> graph = graphs_of(c);
+    std::map<int, std::vector<int>> levels;
+    for (int s = 0; s < c.nbr_etapes(); ++s) {
+        const bool spanned = std::any_of(c.table_transitions.begin(), c.table_transitions.end(), [s](const auto& t) {
+            const std::set<int> all = steps_of(t);
+            return forward(t) && *all.begin() < s && *all.rbegin() > s;
+        });
+        if (!spanned)
+            levels[graph[static_cast<std::size_t>(s)]].push_back(s);
+    }
+    return levels;
+}
+
+// The shapes a multi-graph chart promises, read back from its file.
+TEST(chart_generator, multi_graph_charts_have_the_shapes_layouts_find_hard_and_no_drawing)
+{
+    for (const auto& [steps, seed] : {std::pair{40, 1u}, {40, 2u}, {90, 3u}}) {
+        SCOPED_TRACE(std::to_string(steps) + " steps, seed " + std::to_string(seed));
+        const generated_chart g = generate_multi_graph_chart(steps, seed);
+        ASSERT_FALSE(g.blif.empty()) << "the chart does not compile:\n" << g.gt;
+        EXPECT_EQ(generate_multi_graph_chart(steps, seed).gt, g.gt);
+        EXPECT_NE(generate_multi_graph_chart(steps, seed + 1).gt, g.gt);
+        const read_result r = read_text("multi", g.gt);
+        ASSERT_NE(r.chart, nullptr);
+        const tpen_fichier& c = *r.chart;
+        ASSERT_EQ(c.nbr_etapes(), steps);
+        EXPECT_EQ(c.nbr_liens(), 0);
+        int initial = 0, and_blocks = 0, choices = 0;
+        for (const tpen_etape& e : c.table_etapes) {
+            EXPECT_TRUE(e.x == 0 && e.y == 0) << "step " << e.nom;
+            initial += e.type == tpen_etape::IS;
+        }
+        std::map<int, int> forward_out;  // by upstream step
+        std::set<int> looped, self_looped;
+        for (const tpen_transition& t : c.table_transitions) {
+            EXPECT_TRUE(t.x == 0 && t.y == 0) << "transition " << t.numero;
+            ASSERT_FALSE(t.pre.empty() || t.post.empty()) << "transition " << t.numero;
+            if (t.pre == t.post && t.pre.size() == 1)
+                self_looped.insert(*t.pre.begin());
+            else if (!forward(t))
+                looped.insert(t.post.begin(), t.post.end());
+            and_blocks += t.post.size() > 1;
+            forward_out[*t.pre.begin()] += forward(t);
+        }
+        for (const tpen_transition& t : c.table_transitions)
+            if (t.pre.size() == 1 && t.post.size() == 1 && forward(t) && forward_out[*t.pre.begin()] > 1) {
+                ++choices;
+                EXPECT_GE(t.receptivite.size(), 30u) << t.receptivite;
+                EXPECT_LE(t.receptivite.size(), 70u) << t.receptivite;
+            }
+        const std::map<int, std::vector<int>> levels = levels_of(c);
+        EXPECT_GE(levels.size(), 2u) << "graphs";
+        EXPECT_GT(initial, static_cast<int>(levels.size())) << "a graph with two initial steps";
+        EXPECT_GT(and_blocks, 0);
+        EXPECT_GT(choices, 0);
+        for (const auto& [graph, in_graph] : levels) {
+            EXPECT_EQ(self_looped.count(in_graph.back()), 1u) << "no self-loop on the last level " << in_graph.back();
+            for (std::size_t k = 0; k + 1 < in_graph.size(); ++k)
+                EXPECT_EQ(looped.count(in_graph[k]), 1u) << "no loop into level " << in_graph[k];
+        }
+    }
 }
 
 // Random inputs that the chart's assertions allow, and time passing
