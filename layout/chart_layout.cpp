@@ -97,10 +97,16 @@ void measure_transition(const tpen_transition& t, node& d)
     d.right = std::max<long>(bar, receptivity_box(cell).x + text_units(t.receptivite) + 1);
 }
 
+// A loop, by its transition's node and the step it closes on, and whether
+// it goes up on the right of its block rather than the left.
+using loop_sides = std::map<std::pair<int, int>, bool>;
+
 class layout {
 public:
-    explicit layout(tpen_fichier& chart);
+    layout(tpen_fichier& chart, const loop_sides& chosen);
     layout_result run();
+    // Every loop the layout routed within a block, with the side it took.
+    loop_sides sides() const;
 
 private:
     int steps() const { return chart_.nbr_etapes(); }
@@ -150,10 +156,12 @@ private:
     std::map<std::pair<int, int>, std::pair<int, long>> lane_from_;  // (transition, step) -> branch, lane x from the branch's
     std::map<std::pair<int, int>, long> lane_x_;  // (transition, step) -> the lane of a loop routed within its block
     std::set<std::pair<int, int>> right_;  // (transition, step): loops that go up on the right of their block
+    const loop_sides& chosen_;  // sides decided before the layout, overriding its own choice
     bool full_ = true;
 };
 
-layout::layout(tpen_fichier& chart) : chart_(chart), nodes_(chart.table_etapes.size() + chart.table_transitions.size())
+layout::layout(tpen_fichier& chart, const loop_sides& chosen)
+    : chart_(chart), nodes_(chart.table_etapes.size() + chart.table_transitions.size()), chosen_(chosen)
 {
     for (int s = 0; s < steps(); ++s) {
         measure_step(chart_, step(s), nodes_[s]);
@@ -396,9 +404,21 @@ bool layout::choose_sides()
                     side[b] = 0;
             }
     for (std::size_t a = 0; a < arcs.size(); ++a)
-        if (side[a] == 1)
+        if (const auto c = chosen_.find(arcs[a]); c != chosen_.end() ? c->second : side[a] == 1)
             right_.insert(arcs[a]);
     return !right_.empty();
+}
+
+loop_sides layout::sides() const
+{
+    loop_sides s;
+    // Beside an existing drawing every loop goes up on the left.
+    if (!full_)
+        return s;
+    for (const auto& [to, from] : closing_)
+        for (int t : from)
+            s[{t, to}] = right_.count({t, to}) > 0;
+    return s;
 }
 
 // Each node goes two rows below the lowest end of what precedes it, so a
@@ -1093,6 +1113,84 @@ layout_result layout::run()
     return write_back();
 }
 
+// What a drawing is judged by: first its meetings and lines through
+// elements, then its crossings.
+std::pair<int, int> line_score(const std::vector<line_fault>& faults)
+{
+    std::pair<int, int> score;
+    for (const line_fault& f : faults)
+        ++(f.what == line_fault::crossing ? score.second : score.first);
+    return score;
+}
+
+// The loops that leave a transition one of the faulty links joins.
+std::set<std::pair<int, int>> loops_in_faults(const tpen_fichier& chart, const std::vector<line_fault>& faults,
+                                              const loop_sides& sides)
+{
+    std::set<int> transitions;
+    for (const line_fault& f : faults)
+        for (const int k : {f.link, f.other_link})
+            if (k >= 0)
+                for (const lien_graphique_elem& e : chart.table_liens[static_cast<std::size_t>(k)].ma_liste_liens_elem())
+                    if (e.type_of_link() == lien_graphique_elem::to_transition)
+                        transitions.insert(chart.nbr_etapes() + e.ident());
+    std::set<std::pair<int, int>> loops;
+    for (const auto& [loop, right] : sides)
+        if (transitions.count(loop.first))
+            loops.insert(loop);
+    return loops;
+}
+
+// Where the layout's own choice of sides leaves lines that meet, as when a
+// loop from one branch of a choice would have to pass below the other
+// branches and the lines that leave their convergence, each loop named in a
+// fault is sent up the other side in turn, and the drawing kept while it is
+// better, up to a bound on the attempts.
+layout_result lay_out_choosing_sides(tpen_fichier& chart)
+{
+    constexpr int attempts = 64;
+    tpen_fichier best = chart;
+    loop_sides sides;
+    layout first(best, sides);
+    layout_result result = first.run();
+    sides = first.sides();
+    std::vector<line_fault> faults = sides.empty() ? std::vector<line_fault>() : chart_line_faults(best);
+    std::pair<int, int> score = line_score(faults);
+    std::set<std::pair<int, int>> tried;
+    for (int left = attempts; left > 0 && !faults.empty();) {
+        bool better = false;
+        for (const std::pair<int, int>& loop : loops_in_faults(best, faults, sides)) {
+            if (left == 0 || !tried.insert(loop).second)
+                continue;
+            --left;
+            loop_sides chosen = sides;
+            chosen[loop] = !chosen[loop];
+            tpen_fichier trial = chart;
+            layout l(trial, chosen);
+            layout_result r;
+            try {
+                r = l.run();
+            } catch (const layout_refusal&) {
+                continue;
+            }
+            std::vector<line_fault> f = chart_line_faults(trial);
+            if (line_score(f) < score) {
+                best = std::move(trial);
+                result = r;
+                sides = l.sides();
+                faults = std::move(f);
+                score = line_score(faults);
+                better = true;
+                break;
+            }
+        }
+        if (!better)
+            break;
+    }
+    chart = std::move(best);
+    return result;
+}
+
 }
 
 void forget_geometry(tpen_fichier& chart)
@@ -1108,5 +1206,5 @@ void forget_geometry(tpen_fichier& chart)
 
 layout_result lay_out_chart(tpen_fichier& chart)
 {
-    return layout(chart).run();
+    return lay_out_choosing_sides(chart);
 }
