@@ -322,14 +322,8 @@ long long most_timers(int steps)
     return static_cast<long long>(steps < 1 ? 1 : steps) * atoms_per_step;
 }
 
-generated_chart generate_chart(int steps, unsigned seed, int timers)
+generated_chart written_and_compiled(const tpen_fichier& chart)
 {
-    builder b(steps < 1 ? 1 : steps, seed);
-    b.build();
-    if (timers > 0)
-        b.add_timers(static_cast<int>(std::min<long long>(timers, most_timers(steps))), seed);
-    tpen_fichier chart = b.chart();
-    lay_out_chart(chart);
     generated_chart g{write_gt(chart), ""};
     // The automaton is the compiler's: read back as a chart file is read.
     std::istringstream chart_text(g.gt);
@@ -338,4 +332,15 @@ generated_chart generate_chart(int steps, unsigned seed, int timers)
     if (read)
         g.blif = compile_chart(*read, "generated.gt").blif;
     return g;
+}
+
+generated_chart generate_chart(int steps, unsigned seed, int timers)
+{
+    builder b(steps < 1 ? 1 : steps, seed);
+    b.build();
+    if (timers > 0)
+        b.add_timers(static_cast<int>(std::min<long long>(timers, most_timers(steps))), seed);
+    tpen_fichier chart = b.chart();
+    lay_out_chart(chart);
+    return written_and_compiled(chart);
 }

@@ -10,6 +10,8 @@
 
 #include <string>
 
+class tpen_fichier;
+
 struct generated_chart {
     std::string gt;    // the chart
     std::string blif;  // the chart compiled; empty if it did not compile
@@ -20,3 +22,14 @@ long long most_timers(int steps);
 
 // `timers` distinct timer atoms, at most most_timers(steps).
 generated_chart generate_chart(int steps, unsigned seed, int timers = 0);
+
+// Several independent graphs, each with its initial step, of `steps` steps
+// in all: sequences, AND blocks, OR choices whose divergences carry long
+// receptivities (30 to 70 characters), self-loops, and a loop back into
+// every level of each graph. Nothing is placed (every element at (0, 0),
+// no links): the chart is tq5-layout's to draw. The same steps and seed
+// give the same files.
+generated_chart generate_multi_graph_chart(int steps, unsigned seed);
+
+// `chart` written as a chart file and compiled as tq5-compile compiles it.
+generated_chart written_and_compiled(const tpen_fichier& chart);

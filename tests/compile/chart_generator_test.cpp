@@ -13,11 +13,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <numeric>
 #include <random>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -151,6 +154,85 @@ TEST(chart_generator, timers_delay_or_hasten_transitions_and_actions_without_sto
                                R"re(S: ([0-9]+) .*"N" : "not [0-9.]+m?s/X\1[/"])re"})  // time-limited
         EXPECT_TRUE(std::regex_search(gt, std::regex(action))) << action;
     EXPECT_EQ(generate_chart(300, 5).gt.find('/'), std::string::npos);
+}
+
+// The shapes a multi-graph chart promises, read back from the file. Steps
+// are numbered forwards along each graph, so a transition into a step no
+// higher than one of its upstream steps is a loop; a level is a step that
+// no forward transition spans (it has steps on both sides of it).
+TEST(chart_generator, multi_graph_charts_have_the_shapes_layouts_find_hard_and_no_drawing)
+{
+    for (const auto& [steps, seed] : {std::pair{40, 1u}, {40, 2u}, {90, 3u}}) {
+        SCOPED_TRACE(std::to_string(steps) + " steps, seed " + std::to_string(seed));
+        const generated_chart g = generate_multi_graph_chart(steps, seed);
+        ASSERT_FALSE(g.blif.empty()) << "the chart does not compile:\n" << g.gt;
+        EXPECT_EQ(generate_multi_graph_chart(steps, seed).gt, g.gt);
+        EXPECT_NE(generate_multi_graph_chart(steps, seed + 1).gt, g.gt);
+        const read_result r = read_text("multi", g.gt);
+        ASSERT_NE(r.chart, nullptr);
+        const tpen_fichier& c = *r.chart;
+        ASSERT_EQ(c.nbr_etapes(), steps);
+        EXPECT_EQ(c.nbr_liens(), 0);
+
+        std::vector<int> graph(static_cast<std::size_t>(steps));
+        std::iota(graph.begin(), graph.end(), 0);
+        const auto root = [&](int s) {
+            while (graph[static_cast<std::size_t>(s)] != s)
+                s = graph[static_cast<std::size_t>(s)];
+            return s;
+        };
+        int initial = 0, and_blocks = 0, choices = 0;
+        std::map<int, int> forward_out;  // forward transitions by upstream step
+        std::set<int> self_looped;
+        for (const tpen_etape& e : c.table_etapes) {
+            EXPECT_TRUE(e.x == 0 && e.y == 0) << "step " << e.nom;
+            initial += e.type == tpen_etape::IS;
+        }
+        for (const tpen_transition& t : c.table_transitions) {
+            EXPECT_TRUE(t.x == 0 && t.y == 0) << "transition " << t.numero;
+            ASSERT_FALSE(t.pre.empty() || t.post.empty()) << "transition " << t.numero;
+            std::set<int> all(t.pre);
+            all.insert(t.post.begin(), t.post.end());
+            for (int s : all)
+                graph[static_cast<std::size_t>(root(s))] = root(*all.begin());
+            if (t.pre == t.post && t.pre.size() == 1)
+                self_looped.insert(*t.pre.begin());
+            and_blocks += t.post.size() > 1;
+            if (*t.post.begin() > *t.pre.rbegin())
+                ++forward_out[*t.pre.begin()];
+        }
+        std::map<int, std::vector<int>> levels;  // by graph
+        std::set<int> looped;
+        for (int s = 0; s < steps; ++s) {
+            bool spanned = false;
+            for (const tpen_transition& t : c.table_transitions) {
+                std::set<int> all(t.pre);
+                all.insert(t.post.begin(), t.post.end());
+                const bool forward = *t.post.begin() > *t.pre.rbegin();
+                spanned = spanned || (forward && *all.begin() < s && *all.rbegin() > s);
+                if (!forward && t.post.count(s) == 1 && *t.pre.rbegin() > s)
+                    looped.insert(s);
+            }
+            if (!spanned)
+                levels[root(s)].push_back(s);
+        }
+        for (const tpen_transition& t : c.table_transitions)
+            if (t.pre.size() == 1 && t.post.size() == 1 && *t.post.begin() > *t.pre.begin() &&
+                forward_out[*t.pre.begin()] > 1) {
+                ++choices;
+                EXPECT_GE(t.receptivite.size(), 30u) << t.receptivite;
+                EXPECT_LE(t.receptivite.size(), 70u) << t.receptivite;
+            }
+        EXPECT_GE(levels.size(), 2u) << "graphs";
+        EXPECT_GT(initial, static_cast<int>(levels.size())) << "a graph with two initial steps";
+        EXPECT_GT(and_blocks, 0);
+        EXPECT_GT(choices, 0);
+        for (const auto& [root_step, in_graph] : levels) {
+            EXPECT_EQ(self_looped.count(in_graph.back()), 1u) << "no self-loop on the last level " << in_graph.back();
+            for (std::size_t k = 0; k + 1 < in_graph.size(); ++k)
+                EXPECT_EQ(looped.count(in_graph[k]), 1u) << "no loop into level " << in_graph[k];
+        }
+    }
 }
 
 // Random inputs that the chart's assertions allow, and time passing

@@ -1,6 +1,7 @@
 // Writes BASE.gt and BASE.blif: a synthetic chart of STEPS steps and its automaton,
-// compiled as tq5-compile does, with COUNT distinct timer atoms when asked.
-//   gen-chart [--timers COUNT] STEPS BASE [SEED]
+// compiled as tq5-compile does, with COUNT distinct timer atoms when asked,
+// or with several graphs left for tq5-layout to draw.
+//   gen-chart [--timers COUNT | --multi] STEPS BASE [SEED]
 #include "chart_digest.h"
 #include "chart_generator.h"
 
@@ -14,6 +15,7 @@ namespace {
 struct request {
     int steps = 0;
     long long timers = 0;
+    bool multi = false;
     std::string base;
     unsigned seed = 1;
 };
@@ -33,6 +35,9 @@ bool read_request(int argc, char** argv, request& r)
         if (k + 1 >= argc || (r.timers = count_of(argv[k + 1])) < 0)
             return false;
         k += 2;
+    } else if (k < argc && std::string_view(argv[k]) == "--multi") {
+        r.multi = true;
+        ++k;
     }
     const int rest = argc - k;
     if (rest < 2 || rest > 3)
@@ -51,10 +56,13 @@ bool read_request(int argc, char** argv, request& r)
 
 int main(int argc, char** argv)
 {
-    constexpr const char* usage = "usage: gen-chart [--timers COUNT] STEPS BASE [SEED]\n";
+    constexpr const char* usage = "usage: gen-chart [--timers COUNT | --multi] STEPS BASE [SEED]\n";
     if (argc == 2 && (std::string_view(argv[1]) == "-h" || std::string_view(argv[1]) == "--help")) {
         std::cout << usage << "Writes BASE.gt, a synthetic chart of STEPS steps (COUNT distinct timers with\n"
-                                "--timers), and BASE.blif, the chart compiled. The same arguments give the same files.\n";
+                                "--timers), and BASE.blif, the chart compiled. The same arguments give the same files.\n"
+                                "--multi: several graphs with several initial steps, OR choices with long\n"
+                                "receptivities, AND blocks, self-loops and loops into every level, written\n"
+                                "without their drawing (everything at 0 0, no links) for tq5-layout --all to place.\n";
         return 0;
     }
     request r;
@@ -67,7 +75,8 @@ int main(int argc, char** argv)
                   << most_timers(r.steps) << " distinct timers\n";
         return 2;
     }
-    const generated_chart g = generate_chart(r.steps, r.seed, static_cast<int>(r.timers));
+    const generated_chart g = r.multi ? generate_multi_graph_chart(r.steps, r.seed)
+                                      : generate_chart(r.steps, r.seed, static_cast<int>(r.timers));
     if (g.blif.empty()) {
         std::cerr << "gen-chart: the generated chart does not compile\n";
         return 1;
