@@ -134,8 +134,7 @@ private:
     long Y(int v) const { return cell * nodes_[v].row; }
     long step_top(int s) const { return Y(s) - cell * (nodes_[s].top + 1); }
     long step_bottom(int s) const { return Y(s) + cell * (nodes_[s].below + 1); }
-    // Where a loop enters a step from above: on row 0 nothing lies above it.
-    long entry_top(int s) const { return std::max(step_top(s), 0L); }
+    long entry_top(int s) const;
     long conv_junction(int t, const std::vector<int>& from) const;
     long div_junction(int t, const std::vector<int>& to) const;
     lien_graphique convergence(int t, const std::vector<int>& from) const;
@@ -817,6 +816,23 @@ void layout::place_beside_existing()
             d.x += shift;
 }
 
+// Where a loop enters a step from above: on row 0 nothing lies above it;
+// under the double bar of a divergence into several steps, the loop joins
+// the step's line between the bar and the square, clear of the bar.
+long layout::entry_top(int s) const
+{
+    long top = std::max(step_top(s), 0L);
+    for (int k : step(s).pre) {
+        const int t = steps() + k;
+        if (transition(t).post.size() < 2 || Y(t) >= Y(s))
+            continue;
+        const long bar = div_junction(t, std::vector<int>(transition(t).post.begin(), transition(t).post.end()));
+        if (bar >= top)
+            top = bar + cell / 4;
+    }
+    return top;
+}
+
 long layout::conv_junction(int t, const std::vector<int>& from) const
 {
     long j = Y(t) - cell;
@@ -987,7 +1003,12 @@ lien_graphique layout::convergence(int t, const std::vector<int>& from) const
         const long x = loop_x_.at({1, s}), b = step_bottom(s);
         elems.push_back(sub_link(lien_graphique_elem::to_step, s, {X(t), j, x, j, x, b, X(s), b, X(s), Y(s)}));
     }
-    elems.push_back(sub_link(lien_graphique_elem::to_transition, t - steps(), {X(t), j, X(t), Y(t)}));
+    // A step in another column joins its transition by a bend, not a bar:
+    // another link may then cross the level line away from the junction.
+    if (from.size() == 1 && Y(from[0]) < Y(t) && X(from[0]) != X(t))
+        elems.push_back(sub_link(lien_graphique_elem::to_transition, t - steps(), {X(from[0]), j, X(t), j, X(t), Y(t)}));
+    else
+        elems.push_back(sub_link(lien_graphique_elem::to_transition, t - steps(), {X(t), j, X(t), Y(t)}));
     return lien_graphique(1, std::move(elems));
 }
 
@@ -997,7 +1018,10 @@ lien_graphique layout::divergence(int t, const std::vector<int>& to) const
     std::vector<lien_graphique_elem> elems{sub_link(lien_graphique_elem::to_transition, t - steps(), {X(t), j, X(t), Y(t)})};
     for (int s : to) {
         if (Y(s) > Y(t)) {
-            elems.push_back(sub_link(lien_graphique_elem::to_step, s, {X(s), j, X(s), Y(s)}));
+            if (to.size() == 1 && X(s) != X(t))
+                elems.push_back(sub_link(lien_graphique_elem::to_step, s, {X(t), j, X(s), j, X(s), Y(s)}));
+            else
+                elems.push_back(sub_link(lien_graphique_elem::to_step, s, {X(s), j, X(s), Y(s)}));
             continue;
         }
         const auto block_lane = lane_x_.find({t, s});

@@ -59,6 +59,7 @@ private:
 
     const tpen_fichier& chart_;
     std::vector<std::vector<int>> joins_;  // by link: the elements it joins, sorted
+    std::vector<element_box> junctions_;  // by link: where its sub-links join
     std::map<long, std::vector<segment>> level_, upright_;  // by y, by x
     std::vector<segment> slanted_;
     std::vector<element_box> elements_;
@@ -111,8 +112,11 @@ void line_sheet::draw_link(int k)
     if (l.nombre_sousliens() > 2) {
         for (const long y : {b.y - b.half_gap, b.y + b.half_gap})
             add(b.left - b.overhang, y, b.left + b.length + b.overhang, y, k, true);
+        junctions_[static_cast<std::size_t>(k)] = {b.left - b.overhang, b.y - b.half_gap, b.left + b.length + b.overhang,
+                                                   b.y + b.half_gap, k};
     } else {
         add(b.left, b.y, b.left + b.length, b.y, k);
+        junctions_[static_cast<std::size_t>(k)] = {b.left, b.y, b.left + b.length, b.y, k};
     }
 }
 
@@ -144,16 +148,22 @@ bool line_sheet::related(int a, int b) const
 
 // Two segments of unrelated links that share a point: a crossing when a level
 // one and an upright one cross strictly inside both, so away from where
-// either bends or joins, and neither is a double bar; a meeting otherwise.
+// either bends, neither is a double bar and the point lies half a cell or
+// more from both links' junctions; a meeting otherwise.
 void line_sheet::meet(const segment& a, const segment& b)
 {
     if (related(a.link, b.link))
         return;
     const segment& level = a.y0 == a.y1 ? a : b;
     const segment& upright = a.y0 == a.y1 ? b : a;
-    const bool crossing = !a.junction && !b.junction && level.y0 == level.y1 && upright.x0 == upright.x1 && level.x0 < upright.x0 &&
+    bool crossing = !a.junction && !b.junction && level.y0 == level.y1 && upright.x0 == upright.x1 && level.x0 < upright.x0 &&
                           upright.x0 < level.x1 && upright.y0 < level.y0 && level.y0 < upright.y1;
     const long x = std::max(a.x0, b.x0), y = std::max(a.y0, b.y0);
+    const auto clear_of = [x, y](const element_box& j) {
+        return std::max({j.x0 - x, x - j.x1, j.y0 - y, y - j.y1}) >= cell / 2;
+    };
+    crossing = crossing && clear_of(junctions_[static_cast<std::size_t>(a.link)]) &&
+               clear_of(junctions_[static_cast<std::size_t>(b.link)]);
     const std::string where = " at (" + grid(x) + ", " + grid(y) + ")";
     found_.push_back({crossing ? line_fault::crossing : line_fault::meeting,
                       link_name(a.link) + (crossing ? " crosses " : " meets ") + link_name(b.link) + where, a.link, b.link});
@@ -255,6 +265,7 @@ void line_sheet::through_elements()
 std::vector<line_fault> line_sheet::faults()
 {
     joins_.resize(chart_.table_liens.size());
+    junctions_.resize(chart_.table_liens.size());
     for (int k = 0; k < chart_.nbr_liens(); ++k)
         draw_link(k);
     draw_elements();
