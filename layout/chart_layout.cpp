@@ -136,6 +136,7 @@ private:
     long step_bottom(int s) const { return Y(s) + cell * (nodes_[s].below + 1); }
     long entry_top(int s) const;
     long conv_junction(int t, const std::vector<int>& from) const;
+    long and_junction_below(int s, int besides) const;
     long div_junction(int t, const std::vector<int>& to) const;
     lien_graphique convergence(int t, const std::vector<int>& from) const;
     lien_graphique divergence(int t, const std::vector<int>& to) const;
@@ -679,16 +680,19 @@ void layout::assign_columns()
             const int branch = d.children[k];
             node& b = nodes_[branch];
             contour& part = contours[branch];
+            // A step whose line goes on down past its first branch, to the
+            // junction of a convergence below, has that branch on its right.
+            const bool beside = k == 0 && is_step(w) && !is_step(branch) && and_junction_below(w, branch) >= Y(branch) - cell;
             if (k == 0) {
                 b.offset = 0;
-                c = std::move(part);
+                c = beside ? contour() : std::move(part);
                 column_rows(d, [&](int r0, int r1, bool line) {
                     widen(c, r0, r1, line ? -line_room : -d.left, line ? line_room : d.right);
                 });
             }
-            const long lane = closing.count(branch) ? loops_in_block(w, closing.at(branch), false, k == 0 ? c : part) : 0;
-            if (k > 0) {
-                b.offset = clear_offset(c, part, last + cell);
+            const long lane = closing.count(branch) ? loops_in_block(w, closing.at(branch), false, k == 0 && !beside ? c : part) : 0;
+            if (k > 0 || beside) {
+                b.offset = clear_offset(c, part, beside ? cell : last + cell);
                 if (carries_right[static_cast<std::size_t>(branch)])
                     b.offset = std::max(b.offset, clear_below(c, part));
                 merge_at(c, part, b.offset);
@@ -839,7 +843,25 @@ long layout::conv_junction(int t, const std::vector<int>& from) const
     for (int s : from)
         if (Y(s) < Y(t) && step_bottom(s) - cell >= j)
             j = (std::max(Y(s), step_bottom(s) - cell) + Y(t)) / 2;
+    // Above the double bar of a convergence the step also feeds, not on it.
+    if (from.size() == 1 && Y(from[0]) < Y(t))
+        if (const long bar = and_junction_below(from[0], t); bar >= j)
+            j = (Y(from[0]) + cell / 2 + bar) / 2;
     return std::max(j, 0L);  // a transition drawn on row 0 has its junction on it
+}
+
+// The lowest double bar below step s of a convergence of several steps
+// that s feeds, other than transition `besides`; LONG_MIN when there is none.
+long layout::and_junction_below(int s, int besides) const
+{
+    long bar = LONG_MIN;
+    for (int k : step(s).post) {
+        const int t = steps() + k;
+        if (t == besides || transition(t).pre.size() < 2 || Y(t) <= Y(s))
+            continue;
+        bar = std::max(bar, conv_junction(t, std::vector<int>(transition(t).pre.begin(), transition(t).pre.end())));
+    }
+    return bar;
 }
 
 long layout::div_junction(int t, const std::vector<int>& to) const

@@ -158,6 +158,10 @@ TEST(chart_layout, loops_from_the_branches_of_a_choice_meet_no_line)
         "5 0 0 FR: (3) TO: (6) : \"b and b\", 6 0 0 FR: (6) TO: (7) : \"a and b\", 7 0 0 FR: (5) TO: (8) : \"not b\", "
         "8 0 0 FR: (7) TO: (8) : \"b or a\", 9 0 0 FR: (8) TO: (0) : \"not b or a\", 10 0 0 FR: (4) TO: (2) : \"a or b\", "
         "11 0 0 FR: (6) TO: (3) : \"not b or a\"",
+        // A step that also feeds a convergence of two steps: its self-loop's
+        // transition stands beside the line down to the double bar.
+        "NS: 2 0 0 NS: 3 0 0 EndStep: Transition: 1 0 0 FR: (0) TO: (1, 2) : \"a\", 2 0 0 FR: (1, 2) TO: (0) : \"b\", "
+        "3 0 0 FR: (2) TO: (2) : \"not a\"",
     };
     int n = 0;
     for (const char* chart : charts) {
