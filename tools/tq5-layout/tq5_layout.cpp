@@ -42,12 +42,13 @@ constexpr std::string_view usage =
     "            though they join no common step or transition, every line\n"
     "            through a step or transition it does not join, and anything that\n"
     "            overlaps at scales 20 to 50; status 1 if there is one. A level\n"
-    "            line crossing an upright one away from where either bends or\n"
-    "            joins is a crossing: a fault too, unless no drawing of the chart\n"
-    "            can do without one (lines entering steps and transitions from\n"
-    "            above and leaving below), which --check then says\n"
-    "  The summary line counts line meetings, crossings and lines through elements.\n"
-    "  --quiet   no summary line\n";
+    "            line crossing an upright one where neither bends, half a cell\n"
+    "            or more from both links' junctions, is a crossing: a fault too,\n"
+    "            unless no drawing of the chart can do without one (lines\n"
+    "            entering steps and transitions from above and leaving below),\n"
+    "            which --check then says\n"
+    "  --quiet   no summary line; without it a line counts what was placed and\n"
+    "            added, the line meetings, crossings and lines through elements\n";
 
 struct options {
     std::string source, target;
