@@ -97,10 +97,16 @@ void measure_transition(const tpen_transition& t, node& d)
     d.right = std::max<long>(bar, receptivity_box(cell).x + text_units(t.receptivite) + 1);
 }
 
+// A loop, by its transition's node and the step it closes on, and whether
+// it goes up on the right of its block rather than the left.
+using loop_sides = std::map<std::pair<int, int>, bool>;
+
 class layout {
 public:
-    explicit layout(tpen_fichier& chart);
+    layout(tpen_fichier& chart, const loop_sides& chosen);
     layout_result run();
+    // Every loop the layout routed within a block, with the side it took.
+    loop_sides sides() const;
 
 private:
     int steps() const { return chart_.nbr_etapes(); }
@@ -128,9 +134,9 @@ private:
     long Y(int v) const { return cell * nodes_[v].row; }
     long step_top(int s) const { return Y(s) - cell * (nodes_[s].top + 1); }
     long step_bottom(int s) const { return Y(s) + cell * (nodes_[s].below + 1); }
-    // Where a loop enters a step from above: on row 0 nothing lies above it.
-    long entry_top(int s) const { return std::max(step_top(s), 0L); }
+    long entry_top(int s) const;
     long conv_junction(int t, const std::vector<int>& from) const;
+    long and_junction_below(int s, int besides) const;
     long div_junction(int t, const std::vector<int>& to) const;
     lien_graphique convergence(int t, const std::vector<int>& from) const;
     lien_graphique divergence(int t, const std::vector<int>& to) const;
@@ -150,10 +156,12 @@ private:
     std::map<std::pair<int, int>, std::pair<int, long>> lane_from_;  // (transition, step) -> branch, lane x from the branch's
     std::map<std::pair<int, int>, long> lane_x_;  // (transition, step) -> the lane of a loop routed within its block
     std::set<std::pair<int, int>> right_;  // (transition, step): loops that go up on the right of their block
+    const loop_sides& chosen_;  // sides decided before the layout, overriding its own choice
     bool full_ = true;
 };
 
-layout::layout(tpen_fichier& chart) : chart_(chart), nodes_(chart.table_etapes.size() + chart.table_transitions.size())
+layout::layout(tpen_fichier& chart, const loop_sides& chosen)
+    : chart_(chart), nodes_(chart.table_etapes.size() + chart.table_transitions.size()), chosen_(chosen)
 {
     for (int s = 0; s < steps(); ++s) {
         measure_step(chart_, step(s), nodes_[s]);
@@ -396,9 +404,21 @@ bool layout::choose_sides()
                     side[b] = 0;
             }
     for (std::size_t a = 0; a < arcs.size(); ++a)
-        if (side[a] == 1)
+        if (const auto c = chosen_.find(arcs[a]); c != chosen_.end() ? c->second : side[a] == 1)
             right_.insert(arcs[a]);
     return !right_.empty();
+}
+
+loop_sides layout::sides() const
+{
+    loop_sides s;
+    // Beside an existing drawing every loop goes up on the left.
+    if (!full_)
+        return s;
+    for (const auto& [to, from] : closing_)
+        for (int t : from)
+            s[{t, to}] = right_.count({t, to}) > 0;
+    return s;
 }
 
 // Each node goes two rows below the lowest end of what precedes it, so a
@@ -660,16 +680,19 @@ void layout::assign_columns()
             const int branch = d.children[k];
             node& b = nodes_[branch];
             contour& part = contours[branch];
+            // A step whose line goes on down past its first branch, to the
+            // junction of a convergence below, has that branch on its right.
+            const bool beside = k == 0 && is_step(w) && !is_step(branch) && and_junction_below(w, branch) >= Y(branch) - cell;
             if (k == 0) {
                 b.offset = 0;
-                c = std::move(part);
+                c = beside ? contour() : std::move(part);
                 column_rows(d, [&](int r0, int r1, bool line) {
                     widen(c, r0, r1, line ? -line_room : -d.left, line ? line_room : d.right);
                 });
             }
-            const long lane = closing.count(branch) ? loops_in_block(w, closing.at(branch), false, k == 0 ? c : part) : 0;
-            if (k > 0) {
-                b.offset = clear_offset(c, part, last + cell);
+            const long lane = closing.count(branch) ? loops_in_block(w, closing.at(branch), false, k == 0 && !beside ? c : part) : 0;
+            if (k > 0 || beside) {
+                b.offset = clear_offset(c, part, beside ? cell : last + cell);
                 if (carries_right[static_cast<std::size_t>(branch)])
                     b.offset = std::max(b.offset, clear_below(c, part));
                 merge_at(c, part, b.offset);
@@ -797,13 +820,48 @@ void layout::place_beside_existing()
             d.x += shift;
 }
 
+// Where a loop enters a step from above: on row 0 nothing lies above it;
+// under the double bar of a divergence into several steps, the loop joins
+// the step's line between the bar and the square, clear of the bar.
+long layout::entry_top(int s) const
+{
+    long top = std::max(step_top(s), 0L);
+    for (int k : step(s).pre) {
+        const int t = steps() + k;
+        if (transition(t).post.size() < 2 || Y(t) >= Y(s))
+            continue;
+        const long bar = div_junction(t, std::vector<int>(transition(t).post.begin(), transition(t).post.end()));
+        if (bar >= top)
+            top = bar + cell / 4;
+    }
+    return top;
+}
+
 long layout::conv_junction(int t, const std::vector<int>& from) const
 {
     long j = Y(t) - cell;
     for (int s : from)
         if (Y(s) < Y(t) && step_bottom(s) - cell >= j)
             j = (std::max(Y(s), step_bottom(s) - cell) + Y(t)) / 2;
+    // Above the double bar of a convergence the step also feeds, not on it.
+    if (from.size() == 1 && Y(from[0]) < Y(t))
+        if (const long bar = and_junction_below(from[0], t); bar >= j)
+            j = (Y(from[0]) + cell / 2 + bar) / 2;
     return std::max(j, 0L);  // a transition drawn on row 0 has its junction on it
+}
+
+// The lowest double bar below step s of a convergence of several steps
+// that s feeds, other than transition `besides`; LONG_MIN when there is none.
+long layout::and_junction_below(int s, int besides) const
+{
+    long bar = LONG_MIN;
+    for (int k : step(s).post) {
+        const int t = steps() + k;
+        if (t == besides || transition(t).pre.size() < 2 || Y(t) <= Y(s))
+            continue;
+        bar = std::max(bar, conv_junction(t, std::vector<int>(transition(t).pre.begin(), transition(t).pre.end())));
+    }
+    return bar;
 }
 
 long layout::div_junction(int t, const std::vector<int>& to) const
@@ -967,7 +1025,12 @@ lien_graphique layout::convergence(int t, const std::vector<int>& from) const
         const long x = loop_x_.at({1, s}), b = step_bottom(s);
         elems.push_back(sub_link(lien_graphique_elem::to_step, s, {X(t), j, x, j, x, b, X(s), b, X(s), Y(s)}));
     }
-    elems.push_back(sub_link(lien_graphique_elem::to_transition, t - steps(), {X(t), j, X(t), Y(t)}));
+    // A step in another column joins its transition by a bend, not a bar:
+    // another link may then cross the level line away from the junction.
+    if (from.size() == 1 && Y(from[0]) < Y(t) && X(from[0]) != X(t))
+        elems.push_back(sub_link(lien_graphique_elem::to_transition, t - steps(), {X(from[0]), j, X(t), j, X(t), Y(t)}));
+    else
+        elems.push_back(sub_link(lien_graphique_elem::to_transition, t - steps(), {X(t), j, X(t), Y(t)}));
     return lien_graphique(1, std::move(elems));
 }
 
@@ -977,7 +1040,10 @@ lien_graphique layout::divergence(int t, const std::vector<int>& to) const
     std::vector<lien_graphique_elem> elems{sub_link(lien_graphique_elem::to_transition, t - steps(), {X(t), j, X(t), Y(t)})};
     for (int s : to) {
         if (Y(s) > Y(t)) {
-            elems.push_back(sub_link(lien_graphique_elem::to_step, s, {X(s), j, X(s), Y(s)}));
+            if (to.size() == 1 && X(s) != X(t))
+                elems.push_back(sub_link(lien_graphique_elem::to_step, s, {X(t), j, X(s), j, X(s), Y(s)}));
+            else
+                elems.push_back(sub_link(lien_graphique_elem::to_step, s, {X(s), j, X(s), Y(s)}));
             continue;
         }
         const auto block_lane = lane_x_.find({t, s});
@@ -1093,6 +1159,84 @@ layout_result layout::run()
     return write_back();
 }
 
+// What a drawing is judged by: first its meetings and lines through
+// elements, then its crossings.
+std::pair<int, int> line_score(const std::vector<line_fault>& faults)
+{
+    std::pair<int, int> score;
+    for (const line_fault& f : faults)
+        ++(f.what == line_fault::crossing ? score.second : score.first);
+    return score;
+}
+
+// The loops that leave a transition one of the faulty links joins.
+std::set<std::pair<int, int>> loops_in_faults(const tpen_fichier& chart, const std::vector<line_fault>& faults,
+                                              const loop_sides& sides)
+{
+    std::set<int> transitions;
+    for (const line_fault& f : faults)
+        for (const int k : {f.link, f.other_link})
+            if (k >= 0)
+                for (const lien_graphique_elem& e : chart.table_liens[static_cast<std::size_t>(k)].ma_liste_liens_elem())
+                    if (e.type_of_link() == lien_graphique_elem::to_transition)
+                        transitions.insert(chart.nbr_etapes() + e.ident());
+    std::set<std::pair<int, int>> loops;
+    for (const auto& [loop, right] : sides)
+        if (transitions.count(loop.first))
+            loops.insert(loop);
+    return loops;
+}
+
+// Where the layout's own choice of sides leaves lines that meet, as when a
+// loop from one branch of a choice would have to pass below the other
+// branches and the lines that leave their convergence, each loop named in a
+// fault is sent up the other side in turn, and the drawing kept while it is
+// better, up to a bound on the attempts.
+layout_result lay_out_choosing_sides(tpen_fichier& chart)
+{
+    constexpr int attempts = 64;
+    tpen_fichier best = chart;
+    loop_sides sides;
+    layout first(best, sides);
+    layout_result result = first.run();
+    sides = first.sides();
+    std::vector<line_fault> faults = sides.empty() ? std::vector<line_fault>() : chart_line_faults(best);
+    std::pair<int, int> score = line_score(faults);
+    std::set<std::pair<int, int>> tried;
+    for (int left = attempts; left > 0 && !faults.empty();) {
+        bool better = false;
+        for (const std::pair<int, int>& loop : loops_in_faults(best, faults, sides)) {
+            if (left == 0 || !tried.insert(loop).second)
+                continue;
+            --left;
+            loop_sides chosen = sides;
+            chosen[loop] = !chosen[loop];
+            tpen_fichier trial = chart;
+            layout l(trial, chosen);
+            layout_result r;
+            try {
+                r = l.run();
+            } catch (const layout_refusal&) {
+                continue;
+            }
+            std::vector<line_fault> f = chart_line_faults(trial);
+            if (line_score(f) < score) {
+                best = std::move(trial);
+                result = r;
+                sides = l.sides();
+                faults = std::move(f);
+                score = line_score(faults);
+                better = true;
+                break;
+            }
+        }
+        if (!better)
+            break;
+    }
+    chart = std::move(best);
+    return result;
+}
+
 }
 
 void forget_geometry(tpen_fichier& chart)
@@ -1108,5 +1252,5 @@ void forget_geometry(tpen_fichier& chart)
 
 layout_result lay_out_chart(tpen_fichier& chart)
 {
-    return layout(chart).run();
+    return lay_out_choosing_sides(chart);
 }

@@ -64,5 +64,13 @@ struct line_fault {
     enum kind { meeting, crossing, through };
     kind what;
     std::string text;
+    int link = -1, other_link = -1;  // in the chart's table; other_link -1 for a line through an element
 };
 std::vector<line_fault> chart_line_faults(const tpen_fichier& chart);
+
+// Whether the chart's steps, transitions and FR/TO pairs can be drawn with
+// no two links crossing, every line entering an element from above and
+// leaving it below. In such a chart a crossing is a fault like any meeting;
+// in one that is not, a level line crossing an upright one away from where
+// either bends or joins is the best a drawing can do.
+bool chart_is_planar(const tpen_fichier& chart);

@@ -19,6 +19,7 @@ constexpr long cell = link_units_per_cell;
 struct segment {
     long x0, y0, x1, y1;  // x0 <= x1 and y0 <= y1: segments are level or upright
     int link;
+    bool junction = false;  // a double bar, where sub-links join
 };
 
 struct element_box {
@@ -47,7 +48,7 @@ private:
     int steps() const { return chart_.nbr_etapes(); }
     int transitions() const { return static_cast<int>(chart_.table_transitions.size()); }
     std::string link_name(int k) const;
-    void add(long xa, long ya, long xb, long yb, int link);
+    void add(long xa, long ya, long xb, long yb, int link, bool junction = false);
     void draw_link(int k);
     void draw_elements();
     bool related(int a, int b) const;
@@ -58,6 +59,7 @@ private:
 
     const tpen_fichier& chart_;
     std::vector<std::vector<int>> joins_;  // by link: the elements it joins, sorted
+    std::vector<element_box> junctions_;  // by link: where its sub-links join
     std::map<long, std::vector<segment>> level_, upright_;  // by y, by x
     std::vector<segment> slanted_;
     std::vector<element_box> elements_;
@@ -73,11 +75,11 @@ std::string line_sheet::link_name(int k) const
     return name + ")";
 }
 
-void line_sheet::add(long xa, long ya, long xb, long yb, int link)
+void line_sheet::add(long xa, long ya, long xb, long yb, int link, bool junction)
 {
     if (xa == xb && ya == yb)
         return;
-    const segment s{std::min(xa, xb), std::min(ya, yb), std::max(xa, xb), std::max(ya, yb), link};
+    const segment s{std::min(xa, xb), std::min(ya, yb), std::max(xa, xb), std::max(ya, yb), link, junction};
     if (ya == yb)
         level_[ya].push_back(s);
     else if (xa == xb)
@@ -109,9 +111,12 @@ void line_sheet::draw_link(int k)
     const junction_bar b = link_bar(l.mon_x(), l.mon_y(), l.ma_largeur(), cell);
     if (l.nombre_sousliens() > 2) {
         for (const long y : {b.y - b.half_gap, b.y + b.half_gap})
-            add(b.left - b.overhang, y, b.left + b.length + b.overhang, y, k);
+            add(b.left - b.overhang, y, b.left + b.length + b.overhang, y, k, true);
+        junctions_[static_cast<std::size_t>(k)] = {b.left - b.overhang, b.y - b.half_gap, b.left + b.length + b.overhang,
+                                                   b.y + b.half_gap, k};
     } else {
         add(b.left, b.y, b.left + b.length, b.y, k);
+        junctions_[static_cast<std::size_t>(k)] = {b.left, b.y, b.left + b.length, b.y, k};
     }
 }
 
@@ -142,19 +147,26 @@ bool line_sheet::related(int a, int b) const
 }
 
 // Two segments of unrelated links that share a point: a crossing when a level
-// one and an upright one cross strictly inside both, a meeting otherwise.
+// one and an upright one cross strictly inside both, so away from where
+// either bends, neither is a double bar and the point lies half a cell or
+// more from both links' junctions; a meeting otherwise.
 void line_sheet::meet(const segment& a, const segment& b)
 {
     if (related(a.link, b.link))
         return;
     const segment& level = a.y0 == a.y1 ? a : b;
     const segment& upright = a.y0 == a.y1 ? b : a;
-    const bool crossing = level.y0 == level.y1 && upright.x0 == upright.x1 && level.x0 < upright.x0 &&
+    bool crossing = !a.junction && !b.junction && level.y0 == level.y1 && upright.x0 == upright.x1 && level.x0 < upright.x0 &&
                           upright.x0 < level.x1 && upright.y0 < level.y0 && level.y0 < upright.y1;
     const long x = std::max(a.x0, b.x0), y = std::max(a.y0, b.y0);
+    const auto clear_of = [x, y](const element_box& j) {
+        return std::max({j.x0 - x, x - j.x1, j.y0 - y, y - j.y1}) >= cell / 2;
+    };
+    crossing = crossing && clear_of(junctions_[static_cast<std::size_t>(a.link)]) &&
+               clear_of(junctions_[static_cast<std::size_t>(b.link)]);
     const std::string where = " at (" + grid(x) + ", " + grid(y) + ")";
     found_.push_back({crossing ? line_fault::crossing : line_fault::meeting,
-                      link_name(a.link) + (crossing ? " crosses " : " meets ") + link_name(b.link) + where});
+                      link_name(a.link) + (crossing ? " crosses " : " meets ") + link_name(b.link) + where, a.link, b.link});
 }
 
 // Lines along one level (or one upright): those that overlap or touch meet.
@@ -212,10 +224,11 @@ void line_sheet::crossing_meetings()
     for (std::size_t i = 0; i < slanted_.size(); ++i) {
         for (const segment& s : all)
             if (touch(slanted_[i], s) && !related(slanted_[i].link, s.link))
-                found_.push_back({line_fault::meeting, link_name(slanted_[i].link) + " meets " + link_name(s.link)});
+                found_.push_back({line_fault::meeting, link_name(slanted_[i].link) + " meets " + link_name(s.link), slanted_[i].link, s.link});
         for (std::size_t j = i + 1; j < slanted_.size(); ++j)
             if (touch(slanted_[i], slanted_[j]) && !related(slanted_[i].link, slanted_[j].link))
-                found_.push_back({line_fault::meeting, link_name(slanted_[i].link) + " meets " + link_name(slanted_[j].link)});
+                found_.push_back({line_fault::meeting, link_name(slanted_[i].link) + " meets " + link_name(slanted_[j].link),
+                                  slanted_[i].link, slanted_[j].link});
     }
 }
 
@@ -238,7 +251,7 @@ void line_sheet::through_elements()
                                         joins_[static_cast<std::size_t>(link)].end(), e->element))
                     found_.push_back({line_fault::through, link_name(link) + " passes through " + element_name(chart_, e->element) +
                                                                " at (" + grid(std::max(x0, e->x0)) + ", " +
-                                                               grid(std::max(y0, e->y0)) + ")"});
+                                                               grid(std::max(y0, e->y0)) + ")", link, -1});
         }
     };
     for (const auto* lines : {&level_, &upright_})
@@ -252,6 +265,7 @@ void line_sheet::through_elements()
 std::vector<line_fault> line_sheet::faults()
 {
     joins_.resize(chart_.table_liens.size());
+    junctions_.resize(chart_.table_liens.size());
     for (int k = 0; k < chart_.nbr_liens(); ++k)
         draw_link(k);
     draw_elements();

@@ -67,13 +67,14 @@ TEST(chart_generator, without_timers_writes_the_charts_it_always_wrote)
         std::uint64_t gt, blif;
     };
     // By FNV-1a: the automata gen-chart wrote before timers, and its charts
-    // as the layout draws them, each graph in its own box.
+    // as the layout draws them, each graph in its own box, a step in another
+    // column joined to its transition by a bend.
     const fingerprint cases[] = {
         {1, 1, 0xef1fa0be43618f6eu, 0x04c72692f5284404u},
         {7, 2, 0x63aac70398ae45c6u, 0x6ba98d3acac48a33u},
-        {40, 3, 0xb20bbe42993ecf27u, 0x15f259576cd685d0u},
-        {90, 4, 0x0d2d7d18ef23a2f7u, 0xdbf02136546741d8u},
-        {1000, 1, 0xd60e5e54e47bfa2fu, 0xa36b56c7ca29af3cu},
+        {40, 3, 0x64807da801c06958u, 0x15f259576cd685d0u},
+        {90, 4, 0x183b74a499e18ceau, 0xdbf02136546741d8u},
+        {1000, 1, 0x3322291a00561db2u, 0xa36b56c7ca29af3cu},
     };
     for (const fingerprint& c : cases) {
         SCOPED_TRACE(std::to_string(c.steps) + " steps, seed " + std::to_string(c.seed));

@@ -138,6 +138,52 @@ TEST(chart_layout, random_charts_of_several_graphs_lay_out_cleanly)
     }
 }
 
+// Loops from the branches of a choice: from the second branch to a step
+// above the choice while the first loops into the choice's own step, and
+// the same with a sequence under each branch; neither may pass below the
+// other branch and the lines that leave its convergence.
+TEST(chart_layout, loops_from_the_branches_of_a_choice_meet_no_line)
+{
+    const char* const head = "Name: b Input: \"a\" : bool \"b\" : bool EndInput: Output: EndOutput: Step: IS: 1 0 0 ";
+    const char* const tail = " EndTransition: Link: EndLinkTable: Assertion: EndAssertion:";
+    const char* const charts[] = {
+        "NS: 2 0 0 NS: 3 0 0 NS: 4 0 0 NS: 5 0 0 NS: 6 0 0 NS: 7 0 0 EndStep: Transition: "
+        "1 0 0 FR: (0) TO: (1) : \"a\", 2 0 0 FR: (1) TO: (2) : \"b\", 3 0 0 FR: (2) TO: (3) : \"a and not b\", "
+        "4 0 0 FR: (3) TO: (4) : \"a\", 5 0 0 FR: (2) TO: (5) : \"b and not a\", 6 0 0 FR: (5) TO: (6) : \"a\", "
+        "7 0 0 FR: (4) TO: (6) : \"b\", 8 0 0 FR: (6) TO: (0) : \"not a\", 9 0 0 FR: (3) TO: (1) : \"not b\", "
+        "10 0 0 FR: (5) TO: (2) : \"b\"",
+        "NS: 2 0 0 NS: 3 0 0 NS: 4 0 0 NS: 5 0 0 NS: 6 0 0 NS: 7 0 0 NS: 8 0 0 NS: 9 0 0 EndStep: Transition: "
+        "0 0 0 FR: (0) TO: (1) : \"a\", 1 0 0 FR: (1) TO: (2) : \"a and b or not b\", 2 0 0 FR: (2) TO: (3) : \"b\", "
+        "3 0 0 FR: (3) TO: (4) : \"a and not b and b or not b\", 4 0 0 FR: (4) TO: (5) : \"a\", "
+        "5 0 0 FR: (3) TO: (6) : \"b and b\", 6 0 0 FR: (6) TO: (7) : \"a and b\", 7 0 0 FR: (5) TO: (8) : \"not b\", "
+        "8 0 0 FR: (7) TO: (8) : \"b or a\", 9 0 0 FR: (8) TO: (0) : \"not b or a\", 10 0 0 FR: (4) TO: (2) : \"a or b\", "
+        "11 0 0 FR: (6) TO: (3) : \"not b or a\"",
+        // A step that also feeds a convergence of two steps: its self-loop's
+        // transition stands beside the line down to the double bar.
+        "NS: 2 0 0 NS: 3 0 0 EndStep: Transition: 1 0 0 FR: (0) TO: (1, 2) : \"a\", 2 0 0 FR: (1, 2) TO: (0) : \"b\", "
+        "3 0 0 FR: (2) TO: (2) : \"not a\"",
+    };
+    int n = 0;
+    for (const char* chart : charts) {
+        const read_result r = read_text("branch_loops", std::string(head) + chart + tail);
+        ASSERT_NE(r.chart, nullptr) << r.errors;
+        laid_out(*r.chart, "branch_loops_" + std::to_string(++n));
+    }
+}
+
+// Lines enter steps and transitions from above and leave below: three steps
+// each joined to three others through transitions of their own is the
+// smallest chart no drawing shows without a crossing.
+TEST(chart_is_planar, tells_charts_drawn_without_a_crossing)
+{
+    const std::pair<std::string, bool> cases[] = {
+        {examples_dir + "/toggle.gt", true},     {examples_dir + "/parallel.gt", true}, {data_dir + "/two_graphs.gt", true},
+        {data_dir + "/or_choice.gt", true},      {data_dir + "/k33.gt", false},         {data_dir + "/k33_drawn.gt", false},
+    };
+    for (const auto& [path, planar] : cases)
+        EXPECT_EQ(chart_is_planar(*load(path)), planar) << path;
+}
+
 namespace {
 
 // The leftmost and rightmost x, in link units, of a graph's steps,

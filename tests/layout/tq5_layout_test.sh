@@ -4,6 +4,7 @@
 set -u
 layout=$1
 examples=$2
+data=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
@@ -57,6 +58,21 @@ s/IdentT: 1 Line: 60 180/IdentT: 1 Line: 60 100 60 180/|1 line meetings, 0 cross
 s/IdentT: 1 Line: 60 180/IdentT: 1 Line: 60 100 60 180/|1 line meetings, 0 crossings, 1 lines through elements|link 3 (step 0, transition 1) passes through step 1 at (3, 5.5)
 s/IdentS: 1 Line: 60 100 60 120/IdentS: 1 Line: 60 100 10 100 10 120 60 120/|0 line meetings, 2 crossings, 0 lines through elements|link 1 (step 1, transition 0) crosses link 3 (step 0, transition 1) at (1, 6)
 s/60 190 20 190 20 20 60 20/60 190 80 190 80 20 60 20/|0 line meetings, 0 crossings, 0 lines through elements|scale 21: transition 0 receptivity overlaps link 3 line
+CASES
+
+# Three steps each joined to three others cannot be drawn without a crossing:
+# clean right-angle crossings are counted and allowed; a line through
+# another link's junction, or less than half a cell from it, meets it. Cases: sed edit of k33_drawn.gt, status,
+# summary counts, one line of the report.
+while IFS='|' read -r edit status summary message; do
+  sed "$edit" "$data/k33_drawn.gt" >k33.gt
+  "$layout" --check -o k33_out.gt k33 2>err; [ $? = "$status" ] || fail "k33 $edit: status not $status"
+  grep -qxF "tq5-layout: k33_out.gt: placed 0 steps and 0 transitions, added 0 links; $summary" err || fail "k33 $edit: summary $(cat err)"
+  grep -qxF "tq5-layout: k33_out.gt: $message" err || fail "k33 $edit: $(cat err)"
+done <<'CASES'
+s/^//|0|0 line meetings, 11 crossings, 0 lines through elements|the chart cannot be drawn without a crossing: its 11 crossings are no fault
+s/IdentS: 4 Line: 200 140 200 180 400 180 400 400/IdentS: 4 Line: 200 140 400 140 400 400/|1|2 line meetings, 9 crossings, 0 lines through elements|link 3 (step 5, transition 12) meets link 5 (step 6, transition 13) at (14, 7)
+s/IdentS: 4 Line: 200 140 200 180 400 180 400 400/IdentS: 4 Line: 200 140 200 145 400 145 400 400/|1|2 line meetings, 9 crossings, 0 lines through elements|link 3 (step 5, transition 12) meets link 7 (step 4, transition 21) at (18, 7.25)
 CASES
 
 # A coordinate beyond the bound: refused with the element's number and its

@@ -41,8 +41,14 @@ constexpr std::string_view usage =
     "  --check   also report, with the elements named, every two links that meet\n"
     "            though they join no common step or transition, every line\n"
     "            through a step or transition it does not join, and anything that\n"
-    "            overlaps at scales 20 to 50; status 1 if there is one\n"
-    "  --quiet   no summary line\n";
+    "            overlaps at scales 20 to 50; status 1 if there is one. A level\n"
+    "            line crossing an upright one where neither bends, half a cell\n"
+    "            or more from both links' junctions, is a crossing: a fault too,\n"
+    "            unless no drawing of the chart can do without one (lines\n"
+    "            entering steps and transitions from above and leaving below),\n"
+    "            which --check then says\n"
+    "  --quiet   no summary line; without it a line counts what was placed and\n"
+    "            added, the line meetings, crossings and lines through elements\n";
 
 struct options {
     std::string source, target;
@@ -222,7 +228,6 @@ int report_overlaps(const tpen_fichier& chart, const std::string& path)
 
 struct line_counts {
     int meetings = 0, crossings = 0, through = 0;
-    int total() const { return meetings + crossings + through; }
 };
 
 line_counts count_line_faults(const std::vector<line_fault>& faults)
@@ -270,7 +275,13 @@ int lay_out(const options& o)
         return 0;
     for (const line_fault& f : faults)
         std::cerr << "tq5-layout: " << o.target << ": " << f.text << '\n';
-    return report_overlaps(*chart, o.target) > 0 || n.total() > 0 ? 1 : 0;
+    // A chart no drawing shows without a crossing may keep its clean ones.
+    const bool crossings_forced = n.crossings > 0 && !chart_is_planar(*chart);
+    if (crossings_forced)
+        std::cerr << "tq5-layout: " << o.target << ": the chart cannot be drawn without a crossing: its "
+                  << n.crossings << " crossings are no fault\n";
+    const int forbidden = n.meetings + n.through + (crossings_forced ? 0 : n.crossings);
+    return report_overlaps(*chart, o.target) > 0 || forbidden > 0 ? 1 : 0;
 }
 
 }
