@@ -6,9 +6,10 @@
 A line of one link must not meet a line of another (cross it, touch it at
 a point, or run along it) unless both links join a common step or
 transition, and no line may pass through a step's square or a transition's
-bar that it does not join. A chart whose graph (steps and transitions as
-vertices, each FR/TO pair an edge) is not planar cannot always be drawn
-without crossings: there a crossing of a horizontal and a vertical line,
+bar that it does not join. A chart whose graph is not planar cannot be drawn
+without crossings (lines enter an element from above and leave it below, so
+each step and transition is two vertices, its top and its bottom, and each
+FR/TO pair an edge): there a crossing of a horizontal and a vertical line,
 inside both, at least half a grid unit from the points where either link's
 parts meet and off its double junction bar, is
 allowed and counted. Each fault is one line naming the elements; each chart
@@ -341,11 +342,17 @@ def buckets(bounding):
 
 
 def planar(chart):
+    """Lines enter a step or a transition from above and leave it below, so
+    each element is two vertices, its top and its bottom, joined by itself."""
     graph = networkx.Graph()
+    for s in range(len(chart.steps)):
+        graph.add_edge(("S", s, "top"), ("S", s, "bottom"))
     for k, (_, _, _, before, after) in enumerate(chart.transitions):
-        graph.add_node(("T", k))
-        for p in before + after:
-            graph.add_edge(("T", k), ("S", p))
+        graph.add_edge(("T", k, "top"), ("T", k, "bottom"))
+        for p in before:
+            graph.add_edge(("S", p, "bottom"), ("T", k, "top"))
+        for p in after:
+            graph.add_edge(("T", k, "bottom"), ("S", p, "top"))
     return networkx.check_planarity(graph)[0]
 
 
