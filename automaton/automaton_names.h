@@ -78,6 +78,13 @@ inline bool is_exported(std::string_view output)
     return output.starts_with(exported_prefix);
 }
 
+// The automaton's own names, which a chart cannot give its inputs and outputs.
+inline bool is_reserved(std::string_view name)
+{
+    return is_exported(name) || numbered(name, step_prefix) || numbered(name, next_step_prefix) ||
+           numbered(name, transition_prefix);
+}
+
 // The step a latch stands for: the latch's name without its first
 // character, whatever that character is, so that automata written by other
 // compilers (Y0, Z0...) join as well as ours.

@@ -2,6 +2,7 @@
 
 #include "Stringpp.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string_view>
 
@@ -160,6 +161,11 @@ void put_link(std::string& out, const lien_graphique& l, std::size_t index)
     out.append(" EndLink:\n");
 }
 
+}
+
+bool writable_string(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), string_byte);
 }
 
 std::string write_gt(const tpen_fichier& chart)

@@ -49,13 +49,6 @@ bool blif_name(std::string_view s)
     return blif::is_name(s) && s.find('@') == std::string_view::npos;
 }
 
-bool generated_name(std::string_view s)
-{
-    namespace names = automaton_names;
-    return names::is_exported(s) || names::numbered(s, names::step_prefix) ||
-           names::numbered(s, names::next_step_prefix) || names::numbered(s, names::transition_prefix);
-}
-
 std::string quoted(std::string_view s)
 {
     return "\"" + std::string(s) + "\"";
@@ -178,7 +171,10 @@ void write_cover(std::string& out, std::string_view target, const std::vector<cu
 
 class compiler {
 public:
-    compiler(const tpen_fichier& chart, std::string_view file) : chart_(chart), file_(file) {}
+    compiler(const tpen_fichier& chart, std::string_view file, compile_depth depth)
+        : chart_(chart), file_(file), depth_(depth)
+    {
+    }
 
     compiled_chart run()
     {
@@ -190,15 +186,41 @@ public:
         check_assertions();
         if (result_.errors.empty()) {
             warn_hierarchy_and_reach();
-            result_.blif = automaton();
+            if (depth_ == compile_depth::automaton)
+                result_.blif = automaton();
             result_.ok = true;
         }
         return std::move(result_);
     }
 
 private:
-    void error(const std::string& what) { result_.errors.push_back(file_ + ": " + what); }
-    void warning(const std::string& what) { result_.warnings.push_back(file_ + ": warning: " + what); }
+    using about = std::vector<compile_subject>;
+
+    void error(const std::string& what, about subjects = {})
+    {
+        result_.errors.push_back(file_ + ": " + what);
+        result_.notes.push_back({compile_note::error, result_.errors.back(), std::move(subjects)});
+    }
+
+    void warning(const std::string& what, about subjects = {})
+    {
+        result_.warnings.push_back(file_ + ": warning: " + what);
+        result_.notes.push_back({compile_note::warning, result_.warnings.back(), std::move(subjects)});
+    }
+
+    void hint(const std::string& what, about subjects)
+    {
+        result_.warnings.push_back(file_ + ": hint: " + what);
+        result_.notes.push_back({compile_note::hint, result_.warnings.back(), std::move(subjects)});
+    }
+
+    static about step_subjects(const std::vector<int>& steps)
+    {
+        about subjects;
+        for (int s : steps)
+            subjects.push_back({compile_subject::step, s});
+        return subjects;
+    }
 
     const tpen_etape& step(int s) const { return chart_.table_etapes[static_cast<std::size_t>(s)]; }
     std::string x(int s) const { return automaton_names::step_variable(step(s).nom); }
@@ -214,29 +236,33 @@ private:
     void check_signals()
     {
         std::set<std::string> inputs;
-        for (const gt_declaration_variables& d : chart_.table_inputs) {
-            check_name("input " + quoted(d.nom()), d.nom());
+        for (int i = 0; i < chart_.nbr_inputs(); ++i) {
+            const gt_declaration_variables& d = chart_.table_inputs[static_cast<std::size_t>(i)];
+            const about input{{compile_subject::input, i}};
+            check_name("input " + quoted(d.nom()), d.nom(), input);
             if (!inputs.insert(d.nom()).second)
-                error("input " + quoted(d.nom()) + " is declared twice");
+                error("input " + quoted(d.nom()) + " is declared twice", input);
         }
         std::set<std::string> outputs;
         for (int o = 0; o < chart_.nbr_outputs(); ++o) {
             const std::string name = chart_.table_outputs[static_cast<std::size_t>(o)].nom();
             const std::string what = "output " + std::to_string(o) + " " + quoted(name);
-            check_name(what, name);
+            const about output{{compile_subject::output, o}};
+            check_name(what, name, output);
             if (!outputs.insert(name).second)
-                error(what + " is declared twice");
+                error(what + " is declared twice", output);
             if (inputs.count(name) != 0)
-                error(what + " is named like an input");
+                error(what + " is named like an input", output);
         }
     }
 
-    void check_name(const std::string& what, const std::string& name)
+    void check_name(const std::string& what, const std::string& name, const about& subject)
     {
         if (!blif_name(name))
-            error(what + ": a signal name is letters, digits and underscores, not starting with a digit");
-        else if (generated_name(name))
-            error(what + ": the name is kept for the automaton's own signals (X<n>, N<n>, T<n>, EXPORTED_...)");
+            error(what + ": a signal name is letters, digits and underscores, not starting with a digit", subject);
+        else if (automaton_names::is_reserved(name))
+            error(what + ": the name is kept for the automaton's own signals (X<n>, N<n>, T<n>, EXPORTED_...)",
+                  subject);
     }
 
     void check_steps()
@@ -246,11 +272,13 @@ private:
             const auto [at, fresh] = first.emplace(step(s).nom, s);
             if (!fresh)
                 error("step " + step(s).nom + " is written twice (step positions " + std::to_string(at->second) +
-                      " and " + std::to_string(s) + ")");
-            for (const tpen_action& a : step(s).actions)
-                if (a.ident_output < 0 || a.ident_output >= chart_.nbr_outputs())
+                      " and " + std::to_string(s) + ")",
+                      step_subjects({at->second, s}));
+            for (std::size_t k = 0; k < step(s).actions.size(); ++k)
+                if (const tpen_action& a = step(s).actions[k]; a.ident_output < 0 || a.ident_output >= chart_.nbr_outputs())
                     error("step " + step(s).nom + ": an action drives output " + std::to_string(a.ident_output) +
-                          ", but the chart declares " + std::to_string(chart_.nbr_outputs()) + " outputs");
+                              ", but the chart declares " + std::to_string(chart_.nbr_outputs()) + " outputs",
+                          {{compile_subject::action, s, static_cast<int>(k)}});
         }
     }
 
@@ -262,21 +290,25 @@ private:
             const auto [at, fresh] = first.emplace(number, k);
             if (!fresh)
                 error("transition " + std::to_string(number) + " is written twice (transition positions " +
-                      std::to_string(at->second) + " and " + std::to_string(k) + ")");
+                          std::to_string(at->second) + " and " + std::to_string(k) + ")",
+                      {{compile_subject::transition, static_cast<int>(at->second)},
+                       {compile_subject::transition, static_cast<int>(k)}});
         }
-        for (const tpe_transition& raw : chart_.table_transitions_lues) {
-            check_step_list(raw.ident, "FR:", raw.liste_etapes_p);
-            check_step_list(raw.ident, "TO:", raw.liste_etapes_s);
+        for (std::size_t k = 0; k < chart_.table_transitions_lues.size(); ++k) {
+            const tpe_transition& raw = chart_.table_transitions_lues[k];
+            check_step_list(raw.ident, "FR:", raw.liste_etapes_p, static_cast<int>(k));
+            check_step_list(raw.ident, "TO:", raw.liste_etapes_s, static_cast<int>(k));
         }
     }
 
-    void check_step_list(int number, const char* list, const std::vector<int>& steps)
+    void check_step_list(int number, const char* list, const std::vector<int>& steps, int position)
     {
         for (int s : steps)
             if (s < 0 || s >= chart_.nbr_etapes())
                 error("transition " + std::to_string(number) + ": step position " + std::to_string(s) + " after " +
-                      list + " is out of range (the chart has " + std::to_string(chart_.nbr_etapes()) +
-                      " steps, positions from 0)");
+                          list + " is out of range (the chart has " + std::to_string(chart_.nbr_etapes()) +
+                          " steps, positions from 0)",
+                      {{compile_subject::transition, position}});
     }
 
     // Step variables first: a transition's cover then reads like its chart,
@@ -302,22 +334,26 @@ private:
     void read_expressions()
     {
         const step_reading reached = step_reading::after;
-        for (const tpen_transition& tr : chart_.table_transitions) {
+        for (std::size_t k = 0; k < chart_.table_transitions.size(); ++k) {
+            const tpen_transition& tr = chart_.table_transitions[k];
             const std::string what = "transition " + std::to_string(tr.numero);
-            receptivities_.push_back(expression(tr.receptivite, false, what, "receptivity"));
+            receptivities_.push_back(expression(tr.receptivite, false, what, "receptivity",
+                                                {{compile_subject::transition, static_cast<int>(k)}}));
         }
         std::size_t written = 0;
         for (int s = 0; s < chart_.nbr_etapes(); ++s) {
             conditions_.emplace_back();
-            for (const tpen_action& a : step(s).actions) {
+            for (std::size_t k = 0; k < step(s).actions.size(); ++k) {
+                const tpen_action& a = step(s).actions[k];
                 const std::string what = "step " + step(s).nom + ", action on output " + output_name(a.ident_output);
+                const about action{{compile_subject::action, s, static_cast<int>(k)}};
                 if (written < chart_.table_qualificatifs_ecrits.size()) {
                     const std::string& letters = chart_.table_qualificatifs_ecrits[written];
                     if (letters != "N" && letters != "P")
-                        warning(what + ": qualifier " + quoted(letters) + " is compiled as N");
+                        warning(what + ": qualifier " + quoted(letters) + " is compiled as N", action);
                 }
                 ++written;
-                conditions_.back().push_back(expression(a.condition, true, what, "condition", reached));
+                conditions_.back().push_back(expression(a.condition, true, what, "condition", action, reached));
             }
         }
     }
@@ -325,21 +361,23 @@ private:
     enum class step_reading { before, after };
 
     expression_function expression(const std::string& text, bool empty_is_true, const std::string& what, const char* kind,
-                                   step_reading steps = step_reading::before)
+                                   const about& subject, step_reading steps = step_reading::before)
     {
         chart_expression e = parse_chart_tree(manager_, text, empty_is_true);
         learn_names();
         if (e.ok && steps == step_reading::after)
             read_after(e.tree);
         if (!e.ok) {
-            error(what + ": " + kind + " " + quoted(expression_excerpt(text)) + " refused: " + e.error);
+            error(what + ": " + kind + " " + quoted(expression_excerpt(text)) + " refused: " + e.error, subject);
             return {};
         }
         if (e.priority != 0)
             warning(what + ": priority <" + std::to_string(e.priority) + "> ignored" +
-                    (empty_is_true ? "" : ": all firable transitions fire together"));
+                        (empty_is_true ? "" : ": all firable transitions fire together"),
+                    subject);
         expression_function f{false, {}, std::move(e.tree)};
-        build(f);
+        if (depth_ == compile_depth::automaton)
+            build(f);
         return f;
     }
 
@@ -413,16 +451,17 @@ private:
         for (std::size_t k = 0; k < chart_.table_assertions_textuelle.size(); ++k) {
             const std::string& text = chart_.table_assertions_textuelle[k];
             const std::string what = "assertion " + std::to_string(k + 1) + " " + quoted(expression_excerpt(text)) + " refused: ";
+            const about assertion{{compile_subject::assertion, static_cast<int>(k)}};
             const chart_expression e = parse_chart_expression(names, text, false, timer_atoms::refused);
             if (!e.ok) {
-                error(what + e.error);
+                error(what + e.error, assertion);
                 continue;
             }
             if (e.priority != 0)
-                error(what + "a priority means nothing in an assertion");
+                error(what + "a priority means nothing in an assertion", assertion);
             for (long index : names.set_of_index_depend_on(e.function))
                 if (index >= inputs) {
-                    error(what + "output " + quoted(names.Name_var_by_index(index)) + " is not an input");
+                    error(what + "output " + quoted(names.Name_var_by_index(index)) + " is not an input", assertion);
                     break;
                 }
         }
@@ -430,26 +469,27 @@ private:
 
     void warn_hierarchy_and_reach()
     {
-        bool hierarchy = false;
-        for (int s = 0; s < chart_.nbr_etapes(); ++s)
-            hierarchy = hierarchy || hierarchical(step(s).type);
-        if (hierarchy)
+        const std::vector<int> hierarchy = steps_where([&](int s) { return hierarchical(step(s).type); });
+        if (!hierarchy.empty())
             warning("macro-steps, their expansions and encapsulated steps compile as ordinary steps "
-                    "(initial for EIS and SEIS): their hierarchy is not compiled");
+                    "(initial for EIS and SEIS): their hierarchy is not compiled",
+                    step_subjects(hierarchy));
         const std::vector<char> reached = reached_steps([](int position) { return position; });
         const std::vector<int> unreached = steps_where([&](int s) { return !reached[static_cast<std::size_t>(s)]; });
         if (!unreached.empty())
             warning(step_list(unreached) + (unreached.size() == 1 ? " cannot" : " can never") +
-                    " be reached from an initial step");
+                        " be reached from an initial step",
+                    step_subjects(unreached));
         if (const std::vector<int> by_number = reached_by_numbers(reached, unreached); !by_number.empty())
-            result_.warnings.push_back(file_ + ": hint: the FR: and TO: lists hold positions in the Step: section "
-                                               "(the first step is 0), not step numbers; read as step numbers, they "
-                                               "would reach " + step_list(by_number));
+            hint("the FR: and TO: lists hold positions in the Step: section (the first step is 0), not step numbers; "
+                 "read as step numbers, they would reach " + step_list(by_number),
+                 step_subjects(by_number));
         const std::vector<int> dead_ends =
             steps_where([&](int s) { return !is_initial(step(s).type) && step(s).post.empty(); });
         if (!dead_ends.empty())
             warning(step_list(dead_ends) + " can never be left: no transition leaves " +
-                    (dead_ends.size() == 1 ? "it" : "them"));
+                        (dead_ends.size() == 1 ? "it" : "them"),
+                    step_subjects(dead_ends));
     }
 
     std::vector<int> steps_where(const std::function<bool(int)>& holds) const
@@ -818,6 +858,7 @@ private:
 
     const tpen_fichier& chart_;
     std::string file_;
+    compile_depth depth_;
     bddpp_manager manager_;
     std::vector<std::string> var_names_;  // by variable index
     long step_variables_ = 0;             // the first variables: the steps' X<s>
@@ -834,7 +875,7 @@ private:
 
 }  // namespace
 
-compiled_chart compile_chart(const tpen_fichier& chart, std::string_view file_name)
+compiled_chart compile_chart(const tpen_fichier& chart, std::string_view file_name, compile_depth depth)
 {
-    return compiler(chart, file_name).run();
+    return compiler(chart, file_name, depth).run();
 }
