@@ -193,7 +193,8 @@ if start_edit typo mine/typo; then
     if [ -n "$b" ]; then
         sleep 0.3
         x_key "$b" Escape
-        x_wait_gone '^$' 5 || fail "typo: the question stays after Escape"
+        sleep 1
+        xdotool search --onlyvisible --name '^$' 2>/dev/null | grep -qx "$b" && fail "typo: the question stays after Escape"
         kill -0 "$pid" 2>/dev/null || fail "typo: Escape closed the editor"
         x_click "$w" 950 31
         b=$(x_wait_window '^$' 10) || true

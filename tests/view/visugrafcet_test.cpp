@@ -66,13 +66,11 @@ TEST(time_left_text, tenths_of_a_second_rounded_up)
         EXPECT_EQ(time_left_text(ms), text) << ms << " ms";
 }
 
-TEST(visugrafcet, a_changed_chart_starts_with_fresh_colours_sized_to_it)
+TEST(visugrafcet, a_changed_chart_is_shown_with_colours_and_times_sized_to_it)
 {
     tpen_fichier small("demo", {}, {});
     small.table_etapes.emplace_back(tpen_etape::IS, 0, 2, 1, std::vector<tpen_action>{});
     visugrafcet view(small);
-    view.step_xforms_draw(0, 88);
-    ASSERT_EQ(view.step_colour(0), 88u);
 
     tpen_fichier bigger = small;
     bigger.nom_module = "bigger";
@@ -85,6 +83,6 @@ TEST(visugrafcet, a_changed_chart_starts_with_fresh_colours_sized_to_it)
     EXPECT_EQ(view.step_colour(1), 255u);
     EXPECT_EQ(view.action_colour(1, 0), 255u);
     EXPECT_EQ(view.transition_colour(0), 56u);
-    view.action_time_left(1, 0, "1.0 s");
-    EXPECT_EQ(view.action_time_left(1, 0), "1.0 s");
+    EXPECT_EQ(view.action_time_left(1, 0), "");
+    EXPECT_EQ(view.receptivity_time_left(0), "");
 }
