@@ -1,56 +1,68 @@
-// The editor's window on a generated chart: one selection move (an arrow
-// key's command) with the redraw it causes, timed until the X server has
-// drawn it (XSync). Needs a display: run it under tests/harness/with-xvfb.
+// The editor's model on generated charts (tools/gen-chart): an arrow key,
+// and a change with the compiler's checks after it, as the editor makes
+// them while the user types.
 #include "chart_editor.h"
 #include "chart_generator.h"
-#include "edit_window.h"
+#include "parse_gt.h"
 
-#include <FL/Fl.H>
-#include <FL/Fl_Window.H>
-#include <FL/x.H>
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <filesystem>
-#include <fstream>
+#include <sstream>
 
 namespace {
 
-std::string chart_file(int steps)
+std::unique_ptr<chart_editor> editor_for(int steps)
 {
-    const std::string path =
-        (std::filesystem::temp_directory_path() / ("tq5_edit_bench_" + std::to_string(steps) + ".gt")).string();
-    std::ofstream(path) << generate_chart(steps, 1).gt;
-    return path;
+    std::istringstream text(generate_chart(steps, 1).gt);
+    std::ostream nowhere(nullptr);
+    std::unique_ptr<tpen_fichier> chart = read_gt_chart(text, nowhere, "bench.gt");
+    return chart ? std::make_unique<chart_editor>(std::move(*chart), "bench.gt") : nullptr;
 }
 
-// range(0): steps. Down along the chart until nothing is below, then Up
-// back, so that the view scrolls along with the selection now and then.
-void move_and_redraw(benchmark::State& state)
+// Down the chart and back up; a move never changes the chart.
+void selection_move(benchmark::State& state)
 {
-    const std::unique_ptr<chart_editor> editor = chart_editor::open(chart_file(static_cast<int>(state.range(0))));
-    edit_window window(*editor, "");
-    window.refresh(true);
-    window.window().show();
-    window.window().wait_for_expose();
-    Fl::flush();
-    XSync(fl_display, False);
-    edit_command way = edit_command::move_down;
+    const std::unique_ptr<chart_editor> e = editor_for(static_cast<int>(state.range(0)));
+    bool down = true;
     for (auto _ : state) {
-        const element_ref before = editor->selection();
-        const auto start = std::chrono::steady_clock::now();
-        window.perform(way);
-        Fl::flush();
-        XSync(fl_display, False);
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        if (editor->selection() == before)
-            way = way == edit_command::move_down ? edit_command::move_up : edit_command::move_down;
+        const edit_result r = down ? e->move_down() : e->move_up();
+        down = !down;
+        benchmark::DoNotOptimize(r);
     }
 }
 
+// A receptivity typed, then typed back: each one change, recorded for
+// undo, with the checks run on the whole chart after it.
+void receptivity_and_checks(benchmark::State& state)
+{
+    const std::unique_ptr<chart_editor> e = editor_for(static_cast<int>(state.range(0)));
+    e->select({element_ref::transition, 0});
+    const std::string kept = e->chart().table_transitions[0].receptivite;
+    bool changed = false;
+    for (auto _ : state) {
+        if (!e->set_receptivity(changed ? kept : kept + " and 1").done)
+            state.SkipWithError("the receptivity was refused");
+        changed = !changed;
+    }
+    state.counters["problems"] = static_cast<double>(e->problems().size());
 }
 
-BENCHMARK(move_and_redraw)->Arg(1000)->Iterations(200)->Repetitions(5)->ReportAggregatesOnly(true)->UseManualTime()->Unit(
-    benchmark::kMillisecond);
+// Enter on a step: a transition and a step placed and linked, the checks
+// run, then Ctrl+Z.
+void sequence_and_undo(benchmark::State& state)
+{
+    const std::unique_ptr<chart_editor> e = editor_for(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        e->select({element_ref::step, 0});
+        if (!e->add_sequence().done || !e->undo().done)
+            state.SkipWithError("the sequence was refused");
+    }
+}
+
+BENCHMARK(selection_move)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(receptivity_and_checks)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(sequence_and_undo)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -52,8 +52,9 @@ std::string module_name_of(std::string_view base)
     std::string name;
     for (char c : base)
         name += word_char(c) ? c : '_';
-    // A number or an operator word would not read back as the module's name.
-    if (name.empty() || checkuint(name) || is_operator_word(name) || name == "bool" || name == "event")
+    // A name starting with a digit, or an operator word, would not read back as the module's name.
+    if (name.empty() || (name[0] >= '0' && name[0] <= '9') || is_operator_word(name) || name == "bool" ||
+        name == "event")
         name = "_" + name;
     return name;
 }
