@@ -16,8 +16,7 @@ constexpr std::array<command_entry, 19> table{{
      false, false},
     {c::and_branch, "a", "AND branch", "transition: add a step after it beside the others", false, true, false, false},
     {c::link, "l", "Link",
-     "choose a step (arrows or a click, then Enter; Escape cancels): from a step, a new transition to it; "
-     "on a transition, one more step before it",
+     "then a step (arrows or a click, Enter; Escape cancels): a transition to it, or one more step before",
      true, true, false, false},
     {c::edit, "e", "Edit", "step: its actions; transition: its receptivity", true, true, true, false},
     {c::number, "n", "Number", "change the step's or the transition's number", true, true, false, false},

@@ -28,6 +28,18 @@ start_edit() {
     sleep 0.5
 }
 title() { xdotool getwindowname "$w"; }
+# Boxes have no title; the display may hold an untitled window of its own,
+# so a box is one that was not there before: new_box BEFORE prints its id.
+boxes() { xdotool search --onlyvisible --name '^$' 2>/dev/null | sort; }
+new_box() {
+    local n
+    for _ in $(seq 50); do
+        n=$(comm -13 <(echo "$1") <(boxes) | head -n 1)
+        [ -n "$n" ] && { echo "$n"; return 0; }
+        sleep 0.2
+    done
+    return 1
+}
 keys() { x_key "$w" "$@"; sleep 0.2; }
 # in_dialog TITLE TEXT KEYS...: types TEXT (all of the field replaced) then
 # KEYS into the dialog of that title, and waits until it is gone.
@@ -188,8 +200,9 @@ if start_edit typo mine/typo; then
     expect_pixel edit-typo "60 163" $red "the red frame over transition 0"
     expect_pixel edit-typo "90 100" $blue "the blue frame over step 0"
     # Closing asks: Escape stays, then Enter saves and ends.
+    before=$(boxes)
     x_click "$w" 950 31
-    b=$(x_wait_window '^$' 10) || true
+    b=$(new_box "$before") || true
     if [ -n "$b" ]; then
         sleep 0.3
         x_key "$b" Escape
@@ -197,7 +210,7 @@ if start_edit typo mine/typo; then
         xdotool search --onlyvisible --name '^$' 2>/dev/null | grep -qx "$b" && fail "typo: the question stays after Escape"
         kill -0 "$pid" 2>/dev/null || fail "typo: Escape closed the editor"
         x_click "$w" 950 31
-        b=$(x_wait_window '^$' 10) || true
+        b=$(new_box "$before") || true
         [ -n "$b" ] && { sleep 0.3; close_box "$b"; }
         status=$(x_wait_exit "$pid" 10)
         [ "$status" = 0 ] || fail "typo: status $status after saving"
@@ -209,11 +222,50 @@ if start_edit typo mine/typo; then
     fi
 fi
 
+# A new chart: names typed but not declared are declared as the user
+# chooses; a drag moves a step by whole cells; closing saves when asked.
+if start_edit fresh mine/fresh; then
+    case $(title) in *"fresh.gt ("*) ;; *) fail "fresh: title $(title)" ;; esac
+    keys Return e
+    in_dialog "transition 0: receptivity" "x" Return
+    o=$(x_wait_window '^declare x$' 10) || true
+    [ -n "$o" ] && { sleep 0.3; x_key "$o" l; x_wait_gone '^declare x$' 5; } || fail "fresh: x not offered"
+    keys Down e
+    d=$(x_wait_window '^step 1: actions$' 10) || true
+    if [ -n "$d" ]; then
+        sleep 0.3
+        x_type "$d" y
+        x_key "$d" Tab Tab Return
+        o=$(x_wait_window '^declare y$' 10) || true
+        [ -n "$o" ] && { sleep 0.3; x_key "$o" o; x_wait_gone '^declare y$' 5; } || fail "fresh: y not offered"
+        sleep 0.3
+        x_key "$d" Escape
+    else
+        fail "fresh: no action form"
+    fi
+    # Step 1 at grid (2, 6) dragged two cells right.
+    xdotool mousemove --window "$w" 60 240 sleep 0.2 mousedown 1 sleep 0.2 mousemove --window "$w" 90 242 \
+        sleep 0.2 mousemove --window "$w" 120 242 sleep 0.2 mouseup 1
+    sleep 0.5
+    shot edit-fresh
+    before=$(boxes)
+    x_click "$w" 950 31
+    b=$(new_box "$before") || true
+    [ -n "$b" ] && { sleep 0.3; close_box "$b"; } || fail "fresh: closing with changes asked nothing"
+    status=$(x_wait_exit "$pid" 10)
+    [ "$status" = 0 ] || fail "fresh: status $status"
+    grep -q '"x" : bool' mine/fresh.gt || fail "fresh: x not declared as a level input"
+    grep -q '"y" : bool' mine/fresh.gt || fail "fresh: y not declared as an output"
+    grep -Eq "^NS: 1 4 6 " mine/fresh.gt || fail "fresh: step 1 not moved to (4, 6): $(grep '^NS: 1' mine/fresh.gt)"
+    [ -f mine/fresh.blif ] || fail "fresh: no automaton written for a chart without errors"
+fi
+
 # A file the reader refuses opens nowhere: an alert, then status 1.
 printf 'Name: 12\n' >mine/bad.gt
+before=$(boxes)
 "$edit" mine/bad >bad.out 2>bad.err &
 pid=$!
-b=$(x_wait_window '^$' 10) || true
+b=$(new_box "$before") || true
 if [ -n "$b" ]; then
     sleep 0.3
     x_shot "$shots/edit-bad.png"
