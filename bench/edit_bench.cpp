@@ -1,6 +1,7 @@
 // The editor's model on generated charts (tools/gen-chart): an arrow key,
 // and a change with the compiler's checks after it, as the editor makes
 // them while the user types.
+#include "chart_compiler.h"
 #include "chart_editor.h"
 #include "chart_generator.h"
 #include "parse_gt.h"
@@ -59,9 +60,22 @@ void sequence_and_undo(benchmark::State& state)
     }
 }
 
+// The compiler on the same chart, with and without its automaton: what the
+// checks after each change save.
+void compile_depths(benchmark::State& state)
+{
+    const std::unique_ptr<chart_editor> e = editor_for(1000);
+    const compile_depth depth = state.range(0) == 0 ? compile_depth::checks : compile_depth::automaton;
+    for (auto _ : state) {
+        const compiled_chart c = compile_chart(e->chart(), "bench.gt", depth);
+        benchmark::DoNotOptimize(c);
+    }
+}
+
 BENCHMARK(selection_move)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(receptivity_and_checks)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(sequence_and_undo)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(compile_depths)->ArgName("automaton")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include "chart_compiler.h"
 #include "chart_digest.h"
 #include "chart_editor.h"
+#include "chart_layout.h"
 #include "edit_fixtures.h"
 #include "gt_writer.h"
 
@@ -183,6 +184,26 @@ void build_toggle(chart_editor& e)
     ASSERT_TRUE(e.add_action("lamp", tpen_action::qualifier_N, "").done);  // e lamp Tab N Tab Enter
 }
 
+// The parallel example's structure, with the keys: Enter, a, then a
+// sequence in each branch, a loop back and a second step before it.
+TEST(editor_checks, parallel_built_with_the_keys)
+{
+    chart_editor e(read_chart(toggle_start), "parallel.gt");
+    ASSERT_TRUE(e.add_sequence().done);    // Enter: transition 0, step 1
+    ASSERT_TRUE(e.add_and_branch().done);  // a: step 2
+    e.select({ref::step, 1});
+    ASSERT_TRUE(e.add_sequence().done);  // transition 1, step 3
+    e.select({ref::step, 2});
+    ASSERT_TRUE(e.add_sequence().done);  // transition 2, step 4
+    e.select({ref::step, 3});
+    ASSERT_TRUE(e.link_to(0).done);  // transition 3 back to step 0
+    ASSERT_TRUE(e.link_to(4).done);  // step 4 before it too
+    EXPECT_EQ(structure(e.chart()), structure(read_chart(example("parallel"))));
+    EXPECT_TRUE(every_pair_drawn(e.chart()));
+    EXPECT_TRUE(chart_overlaps(e.chart(), layout_scale_min).empty());
+    EXPECT_TRUE(chart_line_faults(e.chart()).empty());
+}
+
 std::string run_trace(const std::string& base, const std::string& stimuli)
 {
     const std::string command = std::string(TQ5_RUN) + " " + base + " --stimuli " + stimuli + " 2>/dev/null";
@@ -205,6 +226,8 @@ TEST(editor_checks, toggle_built_with_the_keys_reacts_as_the_example)
     build_toggle(*e);
     EXPECT_EQ(structure(e->chart()), "IS0 NS1 T0:0,>1, T1:1,>0, ");
     EXPECT_TRUE(e->problems().empty());
+    EXPECT_TRUE(chart_overlaps(e->chart(), layout_scale_min).empty());
+    EXPECT_TRUE(chart_line_faults(e->chart()).empty());
     const save_result r = e->save();
     ASSERT_TRUE(r.blif_written) << r.message;
     std::filesystem::copy_file(std::string(TQ5_EXAMPLES_DIR) + "/toggle.gt", dir + "/example/toggle.gt");
