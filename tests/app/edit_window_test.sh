@@ -191,6 +191,8 @@ if start_edit typo mine/typo; then
     else
         fail "typo: no receptivity field"
     fi
+    sleep 0.5
+    shot edit-typo-selected
     keys Up
     sleep 0.5
     case $(title) in *"typo.gt * (1 error)"*) ;; *) fail "typo: title $(title)" ;; esac
