@@ -201,6 +201,12 @@ if start_edit typo mine/typo; then
     # step 0 at (3, 2) framed in blue five pixels outside.
     expect_pixel edit-typo "60 163" $red "the red frame over transition 0"
     expect_pixel edit-typo "90 100" $blue "the blue frame over step 0"
+    # A right click on step 1 selects it and opens its commands; the first,
+    # Sequence, adds transition 2 and step 2 after it.
+    xdotool mousemove --window "$w" 90 240 sleep 0.2 click 3 sleep 0.5
+    shot edit-menu
+    xdotool key Down Return
+    sleep 0.5
     # Closing asks: Escape stays, then Enter saves and ends.
     before=$(boxes)
     x_click "$w" 950 31
@@ -217,6 +223,7 @@ if start_edit typo mine/typo; then
         status=$(x_wait_exit "$pid" 10)
         [ "$status" = 0 ] || fail "typo: status $status after saving"
         grep -q '"aa"' mine/typo.gt || fail "typo: the change was not saved on closing"
+        grep -q '^NS: 2 ' mine/typo.gt || fail "typo: no step 2 from the menu's Sequence"
         [ -f mine/typo.blif ] && fail "typo: an automaton written for a chart with an error"
     else
         fail "typo: closing with a change asked nothing"
