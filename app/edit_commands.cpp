@@ -30,10 +30,10 @@ constexpr std::array<command_entry, 19> table{{
     {c::simulate, "F5", "Simulate", "save and start tq5 on the chart", true, true, true, true},
     {c::zoom_in, "+", "Zoom in", "larger scale", true, true, true, true},
     {c::zoom_out, "-", "Zoom out", "smaller scale", true, true, true, true},
-    {c::move_up, "Up", "Up", "select backward along the links", true, true, true, false},
-    {c::move_down, "Down", "Down", "select forward along the links", true, true, true, false},
-    {c::move_left, "Left", "Left", "select the branch on the left", true, true, true, false},
-    {c::move_right, "Right", "Right", "select the branch on the right", true, true, true, false},
+    {c::move_up, "Up", "Up", "select backward along the links", true, true, true, true},
+    {c::move_down, "Down", "Down", "select forward along the links", true, true, true, true},
+    {c::move_left, "Left", "Left", "select the branch on the left", true, true, true, true},
+    {c::move_right, "Right", "Right", "select the branch on the right", true, true, true, true},
 }};
 
 edit_command plain_key(int key)

@@ -34,6 +34,17 @@ std::string undeclared_note(const chart_editor& editor, std::string_view text)
     return note;
 }
 
+// Why a key did nothing: what it works on.
+std::string where_it_applies(edit_command c)
+{
+    const command_entry& e = entry_of(c);
+    const char* on = e.on_step && e.on_transition ? "a step or a transition"
+                     : e.on_step                  ? "a step"
+                     : e.on_transition            ? "a transition"
+                                                  : "an element";
+    return std::string(e.key) + " (" + e.label + ") works on " + on;
+}
+
 }
 
 int edit_window::key(int event_key, std::string_view text, int state)
@@ -72,8 +83,10 @@ int edit_window::key(int event_key, std::string_view text, int state)
 void edit_window::perform(edit_command c)
 {
     const element_ref::kind selected = editor_.selection().what;
-    if (!applies(c, selected))
+    if (!applies(c, selected)) {
+        say(where_it_applies(c));
         return;
+    }
     switch (c) {
     case edit_command::sequence: after(editor_.add_sequence()); break;
     case edit_command::or_branch: after(editor_.add_or_branch()); break;
