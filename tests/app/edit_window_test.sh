@@ -232,7 +232,8 @@ if start_edit typo mine/typo; then
 fi
 
 # A new chart: names typed but not declared are declared as the user
-# chooses; a drag moves a step by whole cells; closing saves when asked.
+# chooses; a drag moves a step by whole cells; n numbers it, i makes it
+# initial; closing saves when asked.
 if start_edit fresh mine/fresh; then
     case $(title) in *"fresh.gt ("*) ;; *) fail "fresh: title $(title)" ;; esac
     keys Return e
@@ -256,6 +257,10 @@ if start_edit fresh mine/fresh; then
     xdotool mousemove --window "$w" 60 240 sleep 0.2 mousedown 1 sleep 0.2 mousemove --window "$w" 90 242 \
         sleep 0.2 mousemove --window "$w" 120 242 sleep 0.2 mouseup 1
     sleep 0.5
+    # The dragged step, still selected, numbered 7 and made initial.
+    keys n
+    in_dialog "step 1: number" 7 Return
+    keys i
     shot edit-fresh
     before=$(boxes)
     x_click "$w" 950 31
@@ -265,7 +270,7 @@ if start_edit fresh mine/fresh; then
     [ "$status" = 0 ] || fail "fresh: status $status"
     grep -q '"x" : bool' mine/fresh.gt || fail "fresh: x not declared as a level input"
     grep -q '"y" : bool' mine/fresh.gt || fail "fresh: y not declared as an output"
-    grep -Eq "^NS: 1 4 6 " mine/fresh.gt || fail "fresh: step 1 not moved to (4, 6): $(grep '^NS: 1' mine/fresh.gt)"
+    grep -Eq "^IS: 7 4 6 " mine/fresh.gt || fail "fresh: step 1 not moved to (4, 6), numbered 7, initial: $(grep -E '^[IN]S: [17] ' mine/fresh.gt)"
     [ -f mine/fresh.blif ] || fail "fresh: no automaton written for a chart without errors"
 fi
 
