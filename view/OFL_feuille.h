@@ -1,6 +1,8 @@
 // The widget the chart is drawn into. It only displays: once deactivated it
 // takes no pointer or keyboard event, except the wheel when `wheel` is set
-// (the toolkit gives an unused wheel event to no one else).
+// (the toolkit gives an unused wheel event to no one else). A window that
+// edits the chart draws over it (`over`) and takes its pointer events
+// (`pointer`) itself.
 #pragma once
 
 #include <FL/Fl_Widget.H>
@@ -19,4 +21,6 @@ public:
     int active_flag = 1;
     visugrafcet* owner = nullptr;
     std::function<bool()> wheel;  // true when it used the event
+    std::function<void()> over;        // drawn after the chart, in the same clip
+    std::function<int(int)> pointer;   // answers every event first when set
 };

@@ -5,10 +5,24 @@
 
 #include <algorithm>
 
-visugrafcet::visugrafcet(const tpen_fichier& chart)
-    : tpen_fichier(chart), step_colours_(static_cast<std::size_t>(chart.nbr_etapes()), 255),
-      transition_colours_(chart.table_transitions.size(), 56), transition_left_(chart.table_transitions.size())
+visugrafcet::visugrafcet(const tpen_fichier& chart) : tpen_fichier(chart)
 {
+    reset_shown();
+}
+
+void visugrafcet::change_chart(const tpen_fichier& chart)
+{
+    static_cast<tpen_fichier&>(*this) = chart;
+    reset_shown();
+}
+
+void visugrafcet::reset_shown()
+{
+    step_colours_.assign(table_etapes.size(), 255);
+    transition_colours_.assign(table_transitions.size(), 56);
+    transition_left_.assign(table_transitions.size(), {});
+    action_colours_.clear();
+    action_left_.clear();
     for (const tpen_etape& e : table_etapes) {
         action_colours_.emplace_back(e.actions.size(), 255);
         action_left_.emplace_back(e.actions.size());

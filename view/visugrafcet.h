@@ -27,6 +27,10 @@ public:
     visugrafcet(const visugrafcet&) = delete;
     visugrafcet& operator=(const visugrafcet&) = delete;
 
+    // An editor's chart after a change: the same widget draws it, with
+    // every colour and time left back to its start.
+    void change_chart(const tpen_fichier& chart);
+
     int background() const { return background_; }
     int scale() const { return scale_; }
     int hoffset() const { return hoffset_; }
@@ -82,6 +86,7 @@ public:
     void set_culling(bool on) { culling_ = on; }
 
 private:
+    void reset_shown();
     struct frame;
     struct target;
     bool drawable() const;

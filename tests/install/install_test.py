@@ -22,6 +22,7 @@ from pathlib import Path
 # reached its own code.
 HELP = {
     "tq5": (0, "Simulateur de GRAFCET"),
+    "tq5-edit": (0, "usage: tq5-edit"),
     "tq5-run": (0, "usage: tq5-run"),
     "tq5-compile": (0, "usage: tq5-compile"),
     "tq5-layout": (0, "usage: tq5-layout"),
@@ -29,7 +30,7 @@ HELP = {
     "gen-chart": (0, "usage: gen-chart"),
     "view-chart": (0, "usage: view-chart"),
 }
-WINDOW_PROGRAMS = {"tq5", "view-chart"}
+WINDOW_PROGRAMS = {"tq5", "tq5-edit", "view-chart"}
 
 failures = []
 

@@ -65,3 +65,24 @@ TEST(time_left_text, tenths_of_a_second_rounded_up)
     for (const auto& [ms, text] : cases)
         EXPECT_EQ(time_left_text(ms), text) << ms << " ms";
 }
+
+TEST(visugrafcet, a_changed_chart_is_shown_with_colours_and_times_sized_to_it)
+{
+    tpen_fichier small("demo", {}, {});
+    small.table_etapes.emplace_back(tpen_etape::IS, 0, 2, 1, std::vector<tpen_action>{});
+    visugrafcet view(small);
+
+    tpen_fichier bigger = small;
+    bigger.nom_module = "bigger";
+    bigger.table_outputs.emplace_back("bool", "lamp");
+    bigger.table_etapes.emplace_back(tpen_etape::NS, 1, 2, 5, std::vector<tpen_action>{{0, tpen_action::qualifier_N, "1"}});
+    bigger.table_transitions.emplace_back(2, 3, 0);
+    view.change_chart(bigger);
+    EXPECT_EQ(static_cast<const tpen_fichier&>(view), bigger);
+    EXPECT_EQ(view.step_colour(0), 255u);
+    EXPECT_EQ(view.step_colour(1), 255u);
+    EXPECT_EQ(view.action_colour(1, 0), 255u);
+    EXPECT_EQ(view.transition_colour(0), 56u);
+    EXPECT_EQ(view.action_time_left(1, 0), "");
+    EXPECT_EQ(view.receptivity_time_left(0), "");
+}
