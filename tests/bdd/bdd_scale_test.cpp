@@ -16,7 +16,7 @@ TEST(bdd_scale, canonical_beyond_two_to_the_twenty_nodes)
 {
     bddpp_manager m;
     const bdd a = m.New_var_last("a");
-    if (m.New_var_last("pad").node()->global_id % 2 == 0)
+    if (m.global_id_of(m.New_var_last("pad").node()) % 2 == 0)
         m.New_var_last("pad2");
     const bdd t2 = m.New_var_last("t2");  // even global id: T'
     const bdd t1 = m.New_var_last("t1");  // T
@@ -25,8 +25,8 @@ TEST(bdd_scale, canonical_beyond_two_to_the_twenty_nodes)
     for (long i = 0; i < filler; ++i)
         m.New_var_last(std::string("f").append(std::to_string(i)));
     const bdd e2 = m.New_var_last("e2");  // E'
-    ASSERT_EQ(e2.node()->global_id, e1.node()->global_id + (1L << 20));
-    ASSERT_EQ(t2.node()->global_id + 1, t1.node()->global_id);
+    ASSERT_EQ(m.global_id_of(e2.node()), m.global_id_of(e1.node()) + (1L << 20));
+    ASSERT_EQ(m.global_id_of(t2.node()) + 1, m.global_id_of(t1.node()));
 
     auto ite = [&](const bdd& c, const bdd& t, const bdd& e) {
         return m.Bdd_or(m.Bdd_and(c, t), m.Bdd_and(m.Bdd_not(c), e));
@@ -35,7 +35,7 @@ TEST(bdd_scale, canonical_beyond_two_to_the_twenty_nodes)
     const bdd f1 = ite(a, t1, m.Bdd_not(e1));
     const bdd f2 = ite(a, t2, m.Bdd_not(e2));
     ASSERT_GT(m.node_count(), 1L << 20);
-    EXPECT_EQ(f1.node()->signature, f2.node()->signature);
+    EXPECT_EQ(m.signature_of(f1.node()), m.signature_of(f2.node()));
     EXPECT_NE(f1.node(), f2.node());
     EXPECT_NE(f1, f2);
     EXPECT_EQ(ite(a, t1, m.Bdd_not(e1)), f1);
@@ -123,7 +123,7 @@ TEST(bdd_scale, deep_chain_needs_no_deep_recursion)
     EXPECT_GT(counter.lines, n);
     m.Bdd_clear_marks(h.node());
     EXPECT_GT(m.Bdd_incremental_id(h.node(), 0), n);
-    EXPECT_TRUE(h.node()->is_correct());
+    EXPECT_TRUE(m.is_correct(h.node()));
 }
 
 // (x1 y1 + ... + xn yn) with every x before every y takes 2^n nodes: the
