@@ -164,7 +164,7 @@ struct bdd_node_table {
     void insert(std::uint32_t i)
     {
         link(i);
-        if (++count > 2 * heads.size())
+        if (++count > heads.size())
             resize_heads(2 * heads.size());
     }
 

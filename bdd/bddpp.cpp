@@ -122,6 +122,7 @@ bddpp_manager::bddpp_manager() : nodes_(new bdd_node_table), cache_(new bdd_op_c
     const std::uint32_t t = nodes_->take();
     nodes_->at(t) = bdd_node{0, 0, -1, 1, 0};
     nodes_->id(t) = 1;
+    cache_->fit(nodes_->capacity());
     note_peak();
 }
 
