@@ -167,11 +167,9 @@ std::uint32_t bddpp_manager::new_node(std::int32_t variable_id, std::uint32_t th
     if (node_limit_ >= 0 && node_count() >= node_limit_)
         throw bdd_node_limit();
     if (nodes_->full()) {
-        // Past this size no dump is ever read whole: reclaiming there, and
-        // only when the table would otherwise grow, leaves every dump a user
-        // can read as it was.
-        constexpr std::size_t collect_from = std::size_t(1) << 22;
-        if (may_collect && nodes_->capacity() >= collect_from) {
+        // Reclaiming only in a large table, and only when it would otherwise
+        // grow, leaves every dump a user can read as it was.
+        if (may_collect && nodes_->capacity() >= collect_from_) {
             const edge roots[] = {then_index * 2, else_edge};
             collect(roots);
         }

@@ -179,6 +179,9 @@ public:
     long peak_node_count() const { return peak_nodes_; }
     std::size_t peak_memory_bytes() const { return std::max(peak_bytes_, memory_bytes()); }
     long collection_count() const { return collections_; }
+    // Unreachable nodes are reclaimed only once the node table holds this
+    // many slots and is full; below it every node ever made stays listed.
+    void set_collection_threshold(std::size_t nodes) { collect_from_ = nodes; }
     void set_op_cache_enabled(bool enabled);
     // node_count() stays at or under `nodes`; a negative limit lifts it.
     void set_node_limit(long nodes) { node_limit_ = nodes; }
@@ -245,6 +248,8 @@ private:
     long peak_nodes_ = 0;
     std::size_t peak_bytes_ = 0;
     long collections_ = 0;
+    // Past 4 million nodes no dump is ever read whole.
+    std::size_t collect_from_ = std::size_t(1) << 22;
     // Walk stamps of the dependency queries, marks and local numbers of the
     // dumps: by node index, made on first use.
     std::uint32_t visit_stamp_ = 0;

@@ -71,6 +71,56 @@ TEST(bdd_scale, canonical_beyond_two_to_the_twenty_nodes)
     }
 }
 
+// Once the node table is past its collection threshold and full, the nodes
+// nothing holds are reclaimed instead of the table growing, in the middle of
+// operations too: every held function keeps its value, a reclaimed node made
+// again gets a new global id, and the sums built meanwhile are exact.
+TEST(bdd_scale, a_full_table_reclaims_what_nothing_holds)
+{
+    bddpp_manager m;
+    m.set_collection_threshold(0);
+    make_vars(m, 8);
+    make_vars(m, 24, "c");
+    const bdd p = m.New_var_last("p"), q = m.New_var_last("q");
+    std::mt19937 rng(3);
+    const random_function kept = random_fn(m, rng, 8, 6);
+    const int kept_refs = kept.f.node()->reference_count;
+    const long probe_id = m.global_id_of(m.Bdd_and(p, q).node());
+    struct literal {
+        int var;
+        bool positive;
+    };
+    while (m.collection_count() < 3) {
+        std::vector<std::vector<literal>> cubes(40);
+        bdd sum = m.Bdd_zero();
+        for (std::vector<literal>& cube : cubes) {
+            bdd c = m.Bdd_one();
+            for (int k = 0; k < 6; ++k) {
+                cube.push_back({8 + static_cast<int>(rng() % 24), rng() % 2 == 0});
+                const bdd v = m.Bdd_var_by_index(cube.back().var);
+                c = m.Bdd_and(c, cube.back().positive ? v : m.Bdd_not(v));
+            }
+            sum = m.Bdd_or(sum, c);
+        }
+        for (int k = 0; k < 8; ++k) {
+            std::vector<int> vector(static_cast<std::size_t>(m.variable_count()), 0);
+            for (int i = 8; i < 32; ++i)
+                vector[static_cast<std::size_t>(i)] = static_cast<int>(rng() % 2);
+            bool expected = false;
+            for (const std::vector<literal>& cube : cubes)
+                expected = expected || std::all_of(cube.begin(), cube.end(), [&](const literal& l) {
+                               return (vector[static_cast<std::size_t>(l.var)] == 1) == l.positive;
+                           });
+            ASSERT_EQ(m.Bdd_eval_for_literal(sum, vector), expected ? 1 : 0);
+        }
+    }
+    EXPECT_LT(m.node_count(), m.peak_node_count());
+    EXPECT_EQ(table_of(m, kept.f, 8), kept.t);
+    EXPECT_EQ(kept.f.node()->reference_count, kept_refs);
+    EXPECT_GT(m.global_id_of(m.Bdd_and(p, q).node()), probe_id);
+    EXPECT_EQ(m.Bdd_and(p, q), m.Bdd_and(q, p));
+}
+
 namespace {
 
 // Discards what it is given and counts the lines: the structure of a deep
