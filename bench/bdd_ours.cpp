@@ -9,31 +9,33 @@
 
 namespace ours {
 
-// Exact model count over all the manager's variables (up to 127 of them):
-// complement edges subtract, which floating point cannot do exactly.
+// Exact model count over all the manager's variables: complement edges
+// subtract, which floating point cannot do exactly. The arithmetic is modulo
+// 2^128, exact for any count below it whatever the number of variables.
 static double count_models(bddpp_manager& m, const bdd& f)
 {
     using u128 = unsigned __int128;
     const long n = m.variable_count();
     std::unordered_map<const bdd_node*, u128> memo;
+    auto shift = [](u128 v, long k) { return k >= 128 ? u128(0) : v << k; };
     auto level = [&](const bdd_node* x) { return x->is_terminal() ? n : m.index_of_node(x); };
     // Models of (link, x) over the variables from x's level down.
     auto count = [&](auto& self, int link, const bdd_node* x) -> u128 {
-        const u128 all = u128(1) << (n - level(x));
+        const u128 all = shift(1, n - level(x));
         u128 c = all;
         if (!x->is_terminal()) {
             if (auto it = memo.find(x); it != memo.end()) {
                 c = it->second;
             } else {
                 const long i = level(x);
-                const u128 t = self(self, 1, m.then_of(x)) << (level(m.then_of(x)) - i - 1);
-                const u128 e = self(self, x->else_link_type(), m.else_of(x)) << (level(m.else_of(x)) - i - 1);
+                const u128 t = shift(self(self, 1, m.then_of(x)), level(m.then_of(x)) - i - 1);
+                const u128 e = shift(self(self, x->else_link_type(), m.else_of(x)), level(m.else_of(x)) - i - 1);
                 c = memo[x] = t + e;
             }
         }
         return link == 1 ? c : all - c;
     };
-    const u128 total = count(count, f.link_type(), f.node()) << level(f.node());
+    const u128 total = shift(count(count, f.link_type(), f.node()), level(f.node()));
     return static_cast<double>(total);
 }
 
