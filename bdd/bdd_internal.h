@@ -1,7 +1,7 @@
 // The manager's internals, shared by its source files only: how it stops on
-// an internal error, and its two hash tables. Neither table is observable:
-// the node table only answers "does this node exist", the cache only saves
-// recomputation.
+// an internal error, where the nodes live, and its two hash tables. Neither
+// table is observable: the node table only answers "does this node exist",
+// the cache only saves recomputation.
 #pragma once
 
 #include "bddpp.h"

@@ -78,7 +78,7 @@ struct bdd_node_limit : std::runtime_error {
     bdd_node_limit() : std::runtime_error("the BDD manager's node limit is reached") {}
 };
 
-// Lossy table of computed conjunctions over raw (link, node) pairs.
+// Lossy table of computed conjunctions over edges (node index and complement bit).
 struct bdd_op_cache;
 // The nodes, their global ids and the chained table that finds them by
 // (variable, then, else, else link).
