@@ -7,25 +7,26 @@
 #include <ostream>
 
 template <class F>
-void bddpp_manager::for_each_reachable(bdd_node* root, F visit)
+void bddpp_manager::for_each_reachable(const bdd& root, F visit)
 {
-    if (root == nullptr || root->is_terminal())
+    if (root.node() == nullptr || root.node()->is_terminal())
         return;
+    if (visits_.size() < nodes_->capacity())
+        visits_.resize(nodes_->capacity());
     if (++visit_stamp_ == 0) {  // the stamp wrapped: forget every old visit
-        for (bdd_node* n : all_nodes())
-            n->visit = 0;
+        std::fill(visits_.begin(), visits_.end(), 0u);
         visit_stamp_ = 1;
     }
-    std::vector<bdd_node*> todo{root};
-    root->visit = visit_stamp_;
+    std::vector<std::uint32_t> todo{root.index_};
+    visits_[root.index_] = visit_stamp_;
     while (!todo.empty()) {
-        bdd_node* n = todo.back();
+        const bdd_node& n = nodes_->at(todo.back());
         todo.pop_back();
         if (!visit(n))
             continue;
-        for (bdd_node* c : {n->then_child, n->else_child}) {
-            if (!c->is_terminal() && c->visit != visit_stamp_) {
-                c->visit = visit_stamp_;
+        for (const std::uint32_t c : {n.then_index, n.else_word >> 1}) {
+            if (c != 0 && visits_[c] != visit_stamp_) {
+                visits_[c] = visit_stamp_;
                 todo.push_back(c);
             }
         }
@@ -41,8 +42,8 @@ std::set<long> bddpp_manager::set_of_id_depend_on(const bdd& f)
         bdd_stop();
     }
     std::vector<long> ids;
-    for_each_reachable(f.node(), [&](bdd_node* n) {
-        ids.push_back(n->variable_id);
+    for_each_reachable(f, [&](const bdd_node& n) {
+        ids.push_back(n.variable_id);
         return true;
     });
     return std::set<long>(ids.begin(), ids.end());
@@ -67,8 +68,8 @@ bool bddpp_manager::exists_common_variables(const bdd& f, const bdd& g)
 {
     const std::set<long> a = set_of_id_depend_on(f);
     bool common = false;
-    for_each_reachable(g.node(), [&](bdd_node* n) {
-        common = common || a.count(n->variable_id) != 0;
+    for_each_reachable(g, [&](const bdd_node& n) {
+        common = common || a.count(n.variable_id) != 0;
         return !common;
     });
     return common;
@@ -89,8 +90,8 @@ int bddpp_manager::Bdd_depends_on(const bdd& f, const bdd& v)
     // graph above it is walked.
     const long target = index_of_id_[static_cast<std::size_t>(id)];
     bool found = false;
-    for_each_reachable(f.node(), [&](bdd_node* n) {
-        const long index = index_of_node(n);
+    for_each_reachable(f, [&](const bdd_node& n) {
+        const long index = index_of_node(&n);
         found = found || index == target;
         return !found && index < target;
     });

@@ -37,33 +37,44 @@ struct bdd_dump {
         }
     }
 
-    std::string id_text(const bdd_node* n, bool global) const
+    std::string id_text(std::uint32_t n, bool global) const
     {
-        return " (node: " + std::to_string(global ? n->global_id : n->local_number)
-            + ",index: " + std::to_string(m.index_of_node(n)) + ")";
+        return " (node: " + std::to_string(global ? m.id_at(n) : m.local_number_of(n))
+            + ",index: " + std::to_string(m.index_of_node(m.node_at(n))) + ")";
     }
 
-    std::string name(const bdd_node* n) const { return m.names_[static_cast<std::size_t>(n->variable_id)]; }
+    std::string name(std::uint32_t n) const
+    {
+        return m.names_[static_cast<std::size_t>(m.node_at(n)->variable_id)];
+    }
+
+    void structure(const bdd_node* root, int indent, bool global)
+    {
+        if (root == nullptr)
+            line(indent, "null node");
+        else
+            structure(m.index_of(root), indent, global);
+    }
 
     // The recursive printer, unrolled on an explicit stack so that deep
     // graphs cannot overflow the call stack.
-    void structure(bdd_node* root, int indent, bool global)
+    void structure(std::uint32_t root, int indent, bool global)
     {
         enum kind { node_item, else_item, not_open, not_close };
         struct item {
             kind what;
-            bdd_node* n;
+            std::uint32_t n;
             int k;
         };
         std::vector<item> todo{{node_item, root, indent}};
         while (!todo.empty() && !stopped()) {
             const item it = todo.back();
             todo.pop_back();
-            bdd_node* n = it.n;
+            const std::uint32_t i = it.n;
             const int k = it.k;
             switch (it.what) {
             case else_item:
-                line(k, std::string("else (not ").append(name(n)).append(")"));
+                line(k, std::string("else (not ").append(name(i)).append(")"));
                 continue;
             case not_open:
                 line(k, "not(");
@@ -74,73 +85,79 @@ struct bdd_dump {
             case node_item:
                 break;
             }
-            if (n == nullptr) {
-                line(k, "null node");
-            } else if (!global && n->mark) {
-                line(k, std::string("already found node: ").append(std::to_string(n->local_number)));
+            const bdd_node* n = m.node_at(i);
+            if (!global && m.mark_of(i)) {
+                line(k, std::string("already found node: ").append(std::to_string(m.local_number_of(i))));
             } else if (n->is_terminal()) {
-                line(k, std::string("1").append(id_text(n, global)));
-            } else if (n->then_child->is_terminal() && n->else_child->is_terminal() && n->else_link_type == -1) {
-                line(k, name(n) + id_text(n, global));
+                line(k, std::string("1").append(id_text(i, global)));
+            } else if (n->then_index == 0 && n->else_word == 1) {
+                line(k, name(i) + id_text(i, global));
             } else {
                 if (!global)
-                    n->mark = 1;
-                line(k, std::string("if ").append(name(n)).append(id_text(n, global)));
-                if (n->else_link_type == 1) {
-                    todo.push_back({node_item, n->else_child, k + 2});
+                    m.mark_of(i) = 1;
+                line(k, std::string("if ").append(name(i)).append(id_text(i, global)));
+                if ((n->else_word & 1) == 0) {
+                    todo.push_back({node_item, n->else_word >> 1, k + 2});
                 } else {
-                    todo.push_back({not_close, nullptr, k + 2});
-                    todo.push_back({node_item, n->else_child, k + 6});
-                    todo.push_back({not_open, nullptr, k + 2});
+                    todo.push_back({not_close, 0, k + 2});
+                    todo.push_back({node_item, n->else_word >> 1, k + 6});
+                    todo.push_back({not_open, 0, k + 2});
                 }
-                todo.push_back({else_item, n, k});
-                todo.push_back({node_item, n->then_child, k + 2});
+                todo.push_back({else_item, i, k});
+                todo.push_back({node_item, n->then_index, k + 2});
             }
         }
     }
 
     void stats()
     {
-        const bdd_node* one = m.terminal();
         line("BDD MANAGER statistics:");
         line("memory adress: " + address(&m) + " Version: " + Bdd_version());
         line("bdd constant number: 1");
-        line("-: 1 --> " + std::to_string(one->signature));
+        line("-: 1 --> " + std::to_string(m.signature_at(0)));
         line("bdd variables number: " + std::to_string(m.variable_count()));
         if (m.variable_count() > 0) {
             line("Index (Id): name --> signature");
             for (long i = 0; i < m.variable_count(); ++i) {
                 const long id = m.id_of_index_[static_cast<std::size_t>(i)];
                 line(std::to_string(i) + "(" + std::to_string(id) + "): " + m.names_[static_cast<std::size_t>(id)]
-                     + " --> " + std::to_string(m.var_nodes_[static_cast<std::size_t>(id)]->signature));
+                     + " --> " + std::to_string(m.signature_at(m.var_nodes_[static_cast<std::size_t>(id)])));
             }
         }
         line("");
         line("Map:");
         line("global id: sign = var_index then_node else_node else_link_type (refs number)");
-        std::vector<bdd_node*> nodes = m.all_nodes();
-        std::sort(nodes.begin(), nodes.end(), [](const bdd_node* p, const bdd_node* q) {
-            return p->signature != q->signature ? p->signature < q->signature : p->global_id < q->global_id;
+        struct row {
+            std::int64_t signature;
+            long id;
+            std::uint32_t n;
+        };
+        std::vector<row> nodes;
+        for (std::uint32_t n : m.all_nodes())
+            nodes.push_back({m.signature_at(n), m.id_at(n), n});
+        std::sort(nodes.begin(), nodes.end(), [](const row& p, const row& q) {
+            return p.signature != q.signature ? p.signature < q.signature : p.id < q.id;
         });
         long useless = 0, references = 0;
-        for (const bdd_node* n : nodes) {
-            useless += n->reference_count < 1;
-            references += n->reference_count;
+        for (const row& r : nodes) {
+            const int refs = m.node_at(r.n)->reference_count;
+            useless += refs < 1;
+            references += refs;
         }
-        for (bdd_node* n : nodes) {
+        for (const row& r : nodes) {
             if (stopped())
                 break;
-            line(std::to_string(n->global_id) + ": " + std::to_string(n->signature) + " = "
-                 + std::to_string(n->signature >> 41) + " " + std::to_string(n->then_child->global_id) + " "
-                 + std::to_string(n->else_child->global_id) + " " + (n->else_link_type == 1 ? "normal" : "inverse")
-                 + " (" + std::to_string(n->reference_count) + ")");
-            structure(n, 0, true);
+            const bdd_node* n = m.node_at(r.n);
+            line(std::to_string(r.id) + ": " + std::to_string(r.signature) + " = " + std::to_string(r.signature >> 41)
+                 + " " + std::to_string(m.id_at(n->then_index)) + " " + std::to_string(m.id_at(n->else_word >> 1))
+                 + " " + (n->else_word & 1 ? "inverse" : "normal") + " (" + std::to_string(n->reference_count) + ")");
+            structure(r.n, 0, true);
             line(std::string(43, '-'));
         }
         line("Finaly:");
         line("Map Nodes number: " + std::to_string(nodes.size()) + " --> useless: " + std::to_string(useless));
         line("Global references number: " + std::to_string(references));
-        line("number of garbage collector calls: 0");
+        line("number of garbage collector calls: " + std::to_string(m.collections_));
         line(std::string(46, '-'));
     }
 
@@ -152,36 +169,51 @@ struct bdd_dump {
     }
 };
 
-std::vector<bdd_node*> bddpp_manager::all_nodes() const
+std::vector<std::uint32_t> bddpp_manager::all_nodes() const
 {
-    std::vector<bdd_node*> nodes;
+    std::vector<std::uint32_t> nodes;
     nodes.reserve(nodes_->count);
-    store_->for_each([&](bdd_node* n) { nodes.push_back(n); });
+    nodes_->for_each([&](std::uint32_t i) { nodes.push_back(i); });
     return nodes;
+}
+
+std::uint8_t& bddpp_manager::mark_of(std::uint32_t i)
+{
+    if (i >= marks_.size())
+        marks_.resize(nodes_->capacity());
+    return marks_[i];
+}
+
+std::int32_t& bddpp_manager::local_number_of(std::uint32_t i)
+{
+    if (i >= local_numbers_.size())
+        local_numbers_.resize(nodes_->capacity());
+    return local_numbers_[i];
 }
 
 void bddpp_manager::Bdd_clear_marks(bdd_node* node)
 {
-    std::unordered_set<bdd_node*> seen;
-    std::vector<bdd_node*> todo{node};
+    if (node == nullptr)
+        return;
+    std::unordered_set<std::uint32_t> seen;
+    std::vector<std::uint32_t> todo{index_of(node)};
     while (!todo.empty()) {
-        bdd_node* n = todo.back();
+        const std::uint32_t i = todo.back();
         todo.pop_back();
-        if (n == nullptr || !seen.insert(n).second)
+        if (!seen.insert(i).second)
             continue;
-        n->mark = 0;
-        if (!n->is_terminal() && n->variable_id >= 0 && n->variable_id < variable_count()) {
-            todo.push_back(n->then_child);
-            todo.push_back(n->else_child);
+        mark_of(i) = 0;
+        const bdd_node& n = nodes_->at(i);
+        if (!n.is_terminal() && n.variable_id >= 0 && n.variable_id < variable_count()) {
+            todo.push_back(n.then_index);
+            todo.push_back(n.else_word >> 1);
         }
     }
 }
 
 void bddpp_manager::Bdd_global_clear_marks()
 {
-    terminal()->mark = 0;
-    for (bdd_node* n : all_nodes())
-        n->mark = 0;
+    std::fill(marks_.begin(), marks_.end(), 0);
 }
 
 long bddpp_manager::Bdd_incremental_id(bdd_node* node, long n)
@@ -191,17 +223,18 @@ long bddpp_manager::Bdd_incremental_id(bdd_node* node, long n)
         return n;
     }
     // Preorder numbering: a node, then its then subgraph, then its else subgraph.
-    std::vector<bdd_node*> todo{node};
+    std::vector<std::uint32_t> todo{index_of(node)};
     while (!todo.empty()) {
-        bdd_node* x = todo.back();
+        const std::uint32_t x = todo.back();
         todo.pop_back();
-        if (x->mark)
+        if (mark_of(x))
             continue;
-        x->mark = 1;
-        x->local_number = static_cast<std::int32_t>(n++);
-        if (!x->is_terminal()) {
-            todo.push_back(x->else_child);
-            todo.push_back(x->then_child);
+        mark_of(x) = 1;
+        local_number_of(x) = static_cast<std::int32_t>(n++);
+        const bdd_node& xn = nodes_->at(x);
+        if (!xn.is_terminal()) {
+            todo.push_back(xn.else_word >> 1);
+            todo.push_back(xn.then_index);
         }
     }
     return n;
@@ -236,11 +269,14 @@ void bddpp_manager::Bdd_stats(std::ostream& os)
     bdd_dump{*this, os, LONG_MAX}.stats();
 }
 
-void bddpp_manager::operand_failure(op which, long r, int a, bdd_node* x, int b, bdd_node* y, link_node result)
+void bddpp_manager::operand_failure(op which, long r, edge x, edge y, edge result)
 {
-    const long ix = index_of_node(x), iy = index_of_node(y);
+    bdd_node* const xn = node_at(x >> 1);
+    bdd_node* const yn = node_at(y >> 1);
+    bdd_node* const rn = node_at(result >> 1);
+    const long ix = index_of_node(xn), iy = index_of_node(yn);
     // Disjunction runs on complemented operands; report the caller's view.
-    const int sign = which == op::and_op ? 1 : -1;
+    const edge flip = which == op::and_op ? 0 : 1;
     if (which == op::and_op)
         std::cerr << "INTERNAL ERROR in Bdd_and(): result has an index (" << r << ") less than the operands (" << ix
                   << " ) of x  and (" << iy << ") of y!\n";
@@ -248,32 +284,31 @@ void bddpp_manager::operand_failure(op which, long r, int a, bdd_node* x, int b,
         std::cerr << "INTERNAL ERROR in Bdd_or(): result has an index (" << r << ") less than the operands (" << ix
                   << ") and (" << iy << ")!\n";
     Bdd_global_clear_marks();
-    long n = Bdd_incremental_id(x, 0);
-    n = Bdd_incremental_id(y, n);
-    Bdd_incremental_id(result.node, n);
-    Bdd_clear_marks(x);
-    Bdd_clear_marks(y);
-    Bdd_clear_marks(result.node);
+    long n = Bdd_incremental_id(xn, 0);
+    n = Bdd_incremental_id(yn, n);
+    Bdd_incremental_id(rn, n);
+    Bdd_clear_marks(xn);
+    Bdd_clear_marks(yn);
+    Bdd_clear_marks(rn);
     bdd_dump d{*this, std::cerr, 10000};
     d.line("");
     d.line("");
     const struct {
         const char* label;
-        int link;
-        bdd_node* node;
+        edge e;
         const char* careful;
-    } operands[] = {{"param1= ", sign * a, x, "BE CAREFUL: x is not correct!"},
-                    {"param2=", sign * b, y, "BE CAREFUL: y is not correct!"}};
+    } operands[] = {{"param1= ", x ^ flip, "BE CAREFUL: x is not correct!"},
+                    {"param2=", y ^ flip, "BE CAREFUL: y is not correct!"}};
     for (const auto& o : operands) {
-        d.line(std::string(o.label) + (o.link == -1 ? "NOT" : ""));
-        d.structure(o.node, 5, false);
-        if (which == op::and_op && !o.node->is_correct()) {
+        d.line(std::string(o.label) + (o.e & 1 ? "NOT" : ""));
+        d.structure(o.e >> 1, 5, false);
+        if (which == op::and_op && !is_correct(node_at(o.e >> 1))) {
             d.line(o.careful);
             d.line("");
         }
     }
-    d.line(std::string("result=") + (sign * result.link == -1 ? "NOT" : ""));
-    d.structure(result.node, 5, false);
+    d.line(std::string("result=") + ((result ^ flip) & 1 ? "NOT" : ""));
+    d.structure(result >> 1, 5, false);
     d.line("");
     d.stats();
     bdd_stop();

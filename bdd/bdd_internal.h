@@ -1,7 +1,7 @@
 // The manager's internals, shared by its source files only: how it stops on
-// an internal error, and its two hash tables. Neither table is observable:
-// the node table only answers "does this node exist", the cache only saves
-// recomputation.
+// an internal error, where the nodes live, and its two hash tables. Neither
+// table is observable: the node table only answers "does this node exist",
+// the cache only saves recomputation.
 #pragma once
 
 #include "bddpp.h"
@@ -9,6 +9,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -86,188 +87,212 @@ private:
     std::size_t size_ = 0;
 };
 
-// The nodes, in blocks that never move (handles point into them). Blocks
-// double from 4096 nodes up to 2 MiB, so that a small manager stays small.
-struct bdd_node_store {
-    std::vector<bdd_array<bdd_node>> blocks;
-    std::size_t used = 0;  // nodes taken in the last block
+// The nodes, in blocks of 2^16 that never move (handles point into them),
+// with their global ids beside; a node is named by its index. Index 0 is the
+// terminal. A reclaimed node goes on the free list and is given again; its
+// global id never is. Nodes with an equal (variable, then, else word) are
+// found through chains of `next` from a power-of-two array of heads.
+struct bdd_node_table {
+    static constexpr unsigned block_bits = 16;
+    static constexpr std::uint32_t block_size = std::uint32_t(1) << block_bits;
+    static constexpr std::int32_t free_variable = -2;
 
-    bdd_node* make()
+    std::vector<bdd_array<bdd_node>> blocks;
+    std::vector<bdd_array<std::uint32_t>> id_blocks;
+    std::vector<bdd_node*> base;      // blocks[k].begin(), for the operations' lookups
+    std::vector<std::uint32_t*> ids;  // id_blocks[k].begin()
+    // (first node, block number) by address: a node's index from its address.
+    std::vector<std::pair<const bdd_node*, std::uint32_t>> by_address;
+    std::uint32_t top = 0;        // slots ever given
+    std::uint32_t free_head = 0;  // 0: the free list is empty
+    bdd_array<std::uint32_t> heads = bdd_array<std::uint32_t>(1u << 10);
+    unsigned head_shift = 64 - 10;
+    std::size_t count = 0;  // nodes in the table, the terminal excluded
+
+    bdd_node& at(std::uint32_t i) const { return base[i >> block_bits][i & (block_size - 1)]; }
+    std::uint32_t& id(std::uint32_t i) const { return ids[i >> block_bits][i & (block_size - 1)]; }
+    std::size_t capacity() const { return blocks.size() * block_size; }
+    bool full() const { return free_head == 0 && top == capacity(); }
+
+    std::uint32_t index_of(const bdd_node* p) const
     {
-        if (blocks.empty() || used == blocks.back().size())
-            add_block();
-        return &blocks.back()[used++];
+        auto it = std::upper_bound(by_address.begin(), by_address.end(), p,
+                                   [](const bdd_node* q, const auto& b) { return q < b.first; });
+        --it;
+        return (it->second << block_bits) + static_cast<std::uint32_t>(p - it->first);
+    }
+
+    std::size_t slot(std::int32_t var, std::uint32_t t, std::uint32_t e) const
+    {
+        const std::uint64_t h = ((static_cast<std::uint64_t>(static_cast<std::uint32_t>(var)) << 32) | t)
+                * 0x9E3779B97F4A7C15ull
+            ^ static_cast<std::uint64_t>(e) * 0xC2B2AE3D27D4EB4Full;
+        return static_cast<std::size_t>((h ^ (h >> 29)) * 0xFF51AFD7ED558CCDull >> head_shift);
+    }
+
+    std::uint32_t find(std::int32_t var, std::uint32_t t, std::uint32_t e) const
+    {
+        for (std::uint32_t i = heads[slot(var, t, e)]; i != 0;) {
+            const bdd_node& n = at(i);
+            if (n.then_index == t && n.else_word == e && n.variable_id == var)
+                return i;
+            i = n.next;
+        }
+        return 0;
+    }
+
+    // A slot for a new node, taken from the free list first; the table must
+    // not be full.
+    std::uint32_t take()
+    {
+        if (free_head != 0) {
+            const std::uint32_t i = free_head;
+            free_head = at(i).next;
+            return i;
+        }
+        return top++;
+    }
+
+    void link(std::uint32_t i)
+    {
+        bdd_node& n = at(i);
+        std::uint32_t& head = heads[slot(n.variable_id, n.then_index, n.else_word)];
+        n.next = head;
+        head = i;
+    }
+
+    void insert(std::uint32_t i)
+    {
+        link(i);
+        if (++count > heads.size())
+            resize_heads(2 * heads.size());
+    }
+
+    void release(std::uint32_t i)
+    {
+        bdd_node& n = at(i);
+        n.variable_id = free_variable;
+        n.next = free_head;
+        free_head = i;
+        --count;
+    }
+
+    // Every node in the table, in index order.
+    template <class F>
+    void for_each(F visit) const
+    {
+        for (std::uint32_t i = 1; i < top; ++i)
+            if (at(i).variable_id != free_variable)
+                visit(i);
+    }
+
+    void resize_heads(std::size_t size)
+    {
+        bdd_grow("node table", size * sizeof(std::uint32_t), [&] {
+            heads = bdd_array<std::uint32_t>();
+            heads = bdd_array<std::uint32_t>(size);
+        });
+        head_shift = 64 - static_cast<unsigned>(std::countr_zero(size));
+        for_each([&](std::uint32_t i) { link(i); });
+    }
+
+    // One more block; false when the memory is not there.
+    bool add_block()
+    {
+        try {
+            bdd_array<bdd_node> nodes(block_size);
+            bdd_array<std::uint32_t> node_ids(block_size);
+            blocks.reserve(blocks.size() + 1);
+            id_blocks.reserve(blocks.size() + 1);
+            base.reserve(blocks.size() + 1);
+            ids.reserve(blocks.size() + 1);
+            by_address.reserve(blocks.size() + 1);
+            const std::pair<const bdd_node*, std::uint32_t> entry{nodes.begin(),
+                                                                  static_cast<std::uint32_t>(blocks.size())};
+            base.push_back(nodes.begin());
+            ids.push_back(node_ids.begin());
+            blocks.push_back(std::move(nodes));
+            id_blocks.push_back(std::move(node_ids));
+            by_address.insert(std::upper_bound(by_address.begin(), by_address.end(), entry), entry);
+            return true;
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
     }
 
     std::size_t bytes() const
     {
-        std::size_t b = 0;
-        for (const bdd_array<bdd_node>& block : blocks)
-            b += block.size() * sizeof(bdd_node);
-        return b;
-    }
-
-    template <class F>
-    void for_each(F visit)
-    {
-        for (std::size_t k = 0; k < blocks.size(); ++k) {
-            const std::size_t n = k + 1 == blocks.size() ? used : blocks[k].size();
-            for (std::size_t i = 0; i < n; ++i)
-                visit(&blocks[k][i]);
-        }
-    }
-
-private:
-    void add_block()
-    {
-        constexpr std::size_t first = 4096, largest = (std::size_t(1) << 21) / sizeof(bdd_node);
-        const std::size_t size = blocks.empty() ? first : std::min(2 * blocks.back().size(), largest);
-        bdd_grow("node store", bytes() + size * sizeof(bdd_node), [&] {
-            blocks.reserve(blocks.size() + 1);
-            blocks.emplace_back(size);
-        });
-        used = 0;
-    }
-};
-
-// Both tables index by the low bits of this hash, and pointers differ mostly
-// in their middle bits: every input bit must reach the low ones, or linear
-// probing walks long runs.
-inline std::uint64_t bdd_hash4(std::uint64_t a, std::uint64_t b, std::uint64_t c, std::uint64_t d)
-{
-    std::uint64_t h = a * 0x9E3779B97F4A7C15ull ^ b * 0xC2B2AE3D27D4EB4Full ^ c * 0x165667B19E3779F9ull ^ d;
-    h ^= h >> 33;
-    h *= 0xFF51AFD7ED558CCDull;
-    h ^= h >> 33;
-    return h;
-}
-
-// Keyed by the node's full contents, so distinct nodes never share a key
-// whatever the number of nodes.
-struct bdd_unique_table {
-    bdd_array<bdd_node*> slots = bdd_array<bdd_node*>(1u << 12);
-    std::size_t count = 0;
-
-    static std::uint64_t hash(long var, const bdd_node* t, const bdd_node* e, int elink)
-    {
-        return bdd_hash4(static_cast<std::uint64_t>(var), reinterpret_cast<std::uintptr_t>(t),
-                         reinterpret_cast<std::uintptr_t>(e), static_cast<std::uint64_t>(elink + 1));
-    }
-
-    bdd_node* find(long var, const bdd_node* t, const bdd_node* e, int elink) const
-    {
-        const std::size_t mask = slots.size() - 1;
-        for (std::size_t i = hash(var, t, e, elink) & mask;; i = (i + 1) & mask) {
-            bdd_node* n = slots[i];
-            if (n == nullptr)
-                return nullptr;
-            if (n->variable_id == var && n->then_child == t && n->else_child == e && n->else_link_type == elink)
-                return n;
-        }
-    }
-
-    void insert(bdd_node* n)
-    {
-        if (2 * (count + 1) > slots.size())
-            grow();
-        place(slots, n);
-        ++count;
-    }
-
-private:
-    static void place(bdd_array<bdd_node*>& table, bdd_node* n)
-    {
-        const std::size_t mask = table.size() - 1;
-        std::size_t i = hash(n->variable_id, n->then_child, n->else_child, n->else_link_type) & mask;
-        while (table[i] != nullptr)
-            i = (i + 1) & mask;
-        table[i] = n;
-    }
-
-    void grow()
-    {
-        bdd_array<bdd_node*> bigger;
-        bdd_grow("node table", 2 * slots.size() * sizeof(bdd_node*),
-                 [&] { bigger = bdd_array<bdd_node*>(slots.size() * 2); });
-        for (bdd_node* n : slots)
-            if (n != nullptr)
-                place(bigger, n);
-        slots = std::move(bigger);
+        return capacity() * (sizeof(bdd_node) + sizeof(std::uint32_t)) + heads.size() * sizeof(std::uint32_t)
+            + blocks.capacity() * (2 * sizeof(bdd_array<bdd_node>) + 2 * sizeof(void*))
+            + by_address.capacity() * sizeof(by_address[0]);
     }
 };
 
 // Direct-mapped and lossy: an entry may be overwritten at any time, which only
-// costs a recomputation. Keys and results are raw (link, node) pairs, never
-// handles, so a hit changes no reference count.
+// costs a recomputation. Keys and results are edges, never handles, so a hit
+// changes no reference count. Only conjunctions are kept (disjunction runs as
+// a conjunction), so an entry is two operands and a result: 12 bytes.
 struct bdd_op_cache {
     struct entry {
-        const bdd_node* x = nullptr;
-        const bdd_node* y = nullptr;
-        bdd_node* result = nullptr;
-        std::int8_t a = 0, b = 0, link = 0;
+        std::uint32_t x = 0, y = 0, result = 0;  // x = 0: empty (the constant is never an operand here)
     };
-    bdd_array<entry> entries = bdd_array<entry>(1u << 12);
+    bdd_array<entry> entries = bdd_array<entry>(1u << 10);
+    unsigned shift = 64 - 10;
     bool enabled = true;
-    // Lookups and hits since the size was last judged.
-    mutable std::uint64_t lookups = 0, hits = 0;
 
     // Conjunction is symmetric down to the order in which it creates nodes,
     // so (x, y) and (y, x) share an entry.
-    static void order(int& a, const bdd_node*& x, int& b, const bdd_node*& y)
+    std::size_t slot(std::uint32_t x, std::uint32_t y) const
     {
-        if (y < x) {
-            std::swap(a, b);
+        return static_cast<std::size_t>(((static_cast<std::uint64_t>(x) << 32) | y) * 0x9E3779B97F4A7C15ull >> shift);
+    }
+
+    bool find(std::uint32_t x, std::uint32_t y, std::uint32_t& result) const
+    {
+        if (y < x)
             std::swap(x, y);
-        }
-    }
-
-    std::size_t slot(int a, const bdd_node* x, int b, const bdd_node* y) const
-    {
-        return bdd_hash4(reinterpret_cast<std::uintptr_t>(x), reinterpret_cast<std::uintptr_t>(y),
-                         static_cast<std::uint64_t>(a + 1), static_cast<std::uint64_t>(b + 1))
-            & (entries.size() - 1);
-    }
-
-    bool find(int a, const bdd_node* x, int b, const bdd_node* y, int& link, bdd_node*& result) const
-    {
-        if (!enabled)
+        const entry& e = entries[slot(x, y)];
+        if (e.x != x || e.y != y)
             return false;
-        order(a, x, b, y);
-        const entry& e = entries[slot(a, x, b, y)];
-        ++lookups;
-        if (e.x != x || e.y != y || e.a != a || e.b != b || e.result == nullptr)
-            return false;
-        ++hits;
-        link = e.link;
         result = e.result;
         return true;
     }
 
-    void store(int a, const bdd_node* x, int b, const bdd_node* y, int link, bdd_node* result)
+    void store(std::uint32_t x, std::uint32_t y, std::uint32_t result)
     {
         if (!enabled)
             return;
-        order(a, x, b, y);
-        entries[slot(a, x, b, y)] = {x, y, result, static_cast<std::int8_t>(a), static_cast<std::int8_t>(b),
-                                         static_cast<std::int8_t>(link)};
+        if (y < x)
+            std::swap(x, y);
+        entries[slot(x, y)] = {x, y, result};
     }
 
-    // Sized the way the established packages size theirs: at least one entry
-    // for every four nodes, as with a fixed cache ratio; beyond that it doubles
-    // while it earns its memory (more than 30 % of the lookups of a whole
-    // table's worth hit), up to one entry a node. Entries are overwritten, never
-    // chained: a lost one costs a recomputation.
-    void fit(std::size_t node_count)
+    void clear() { std::fill(entries.begin(), entries.end(), entry{}); }
+
+    // One entry for every four slots of the node table, as BuDDy's cache
+    // ratio and CUDD's starting size: the cache follows the table as it grows.
+    void fit(std::size_t node_capacity)
     {
-        bool grow = node_count > 4 * entries.size();
-        if (lookups >= entries.size()) {
-            grow = grow || (10 * hits > 3 * lookups && entries.size() < node_count);
-            lookups = hits = 0;
-        }
-        if (grow) {
-            const std::size_t size = entries.size() * 2;
-            entries = bdd_array<entry>();
-            bdd_grow("operation cache", size * sizeof(entry), [&] { entries = bdd_array<entry>(size); });
-        }
+        std::size_t size = entries.size();
+        while (2 * size * 4 <= node_capacity)
+            size *= 2;
+        if (size == entries.size())
+            return;
+        entries = bdd_array<entry>();
+        bdd_grow("operation cache", size * sizeof(entry), [&] { entries = bdd_array<entry>(size); });
+        shift = 64 - static_cast<unsigned>(std::countr_zero(size));
     }
 };
+
+// One pending sub-problem of the conjunction: its operands, how far it got,
+// and the then part once computed.
+struct bdd_and_frame {
+    std::uint32_t x, y;
+    std::uint32_t then_part;
+    std::uint32_t stage;
+};
+
+// The pending sub-problems, kept from one operation to the next: operations
+// never nest, and a fresh stack for each one costs an allocation every time.
+// A collection reads it for the then parts still waiting for their node.
+inline thread_local std::vector<bdd_and_frame> bdd_and_stack;

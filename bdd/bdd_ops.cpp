@@ -7,89 +7,71 @@
 
 namespace {
 
-// One pending sub-problem of the conjunction. Disjunction runs as the
-// conjunction of the complements: the same recursion, the same nodes in the
-// same order, with every link negated.
-struct and_frame {
-    int a;
-    bdd_node* x;
-    int b;
-    bdd_node* y;
-    int stage;
-    int then_link;
-    bdd_node* then_node;
-};
-
-// The pending sub-problems, kept from one operation to the next: operations
-// never nest, and a fresh stack for each one costs an allocation every time.
-thread_local std::vector<and_frame> and_stack;
-
-void push(const and_frame& f)
+void push(std::vector<bdd_and_frame>& stack, std::uint32_t x, std::uint32_t y)
 {
-    if (and_stack.size() == and_stack.capacity())
-        bdd_grow("operation stack", 2 * (and_stack.capacity() + 1) * sizeof(and_frame),
-                 [&] { and_stack.reserve(2 * (and_stack.capacity() + 1)); });
-    and_stack.push_back(f);
+    if (stack.size() == stack.capacity())
+        bdd_grow("operation stack", 2 * (stack.capacity() + 1) * sizeof(bdd_and_frame),
+                 [&] { stack.reserve(2 * (stack.capacity() + 1)); });
+    stack.push_back({x, y, 0, 0});
 }
 
 }
 
-bddpp_manager::link_node bddpp_manager::and_rec(int a0, bdd_node* x0, int b0, bdd_node* y0, op which)
+// Disjunction runs as the conjunction of the complements: the same
+// recursion, the same nodes in the same order, with every edge negated.
+bddpp_manager::edge bddpp_manager::and_rec(edge x0, edge y0, op which)
 {
-    bdd_node* const one = terminal();
-    std::vector<and_frame>& stack = and_stack;
+    const bdd_node_table& nodes = *nodes_;
+    const long* const level = index_of_id_.data();
+    std::vector<bdd_and_frame>& stack = bdd_and_stack;
     stack.clear();
-    push({a0, x0, b0, y0, 0, 0, nullptr});
-    link_node ret{1, one};
+    push(stack, x0, y0);
+    edge ret = 0;
     while (!stack.empty()) {
-        and_frame& f = stack.back();
-        const int a = f.a, b = f.b;
-        bdd_node* const x = f.x;
-        bdd_node* const y = f.y;
+        bdd_and_frame& f = stack.back();
+        const edge x = f.x, y = f.y;
         if (f.stage == 0) {
-            if (x == one) {
-                ret = a == 1 ? link_node{b, y} : link_node{-1, one};
-            } else if (y == one) {
-                ret = b == 1 ? link_node{a, x} : link_node{-1, one};
+            if (x < 2) {
+                ret = x == 0 ? y : 1;
+            } else if (y < 2) {
+                ret = y == 0 ? x : 1;
             } else if (x == y) {
-                ret = a == b ? link_node{a, x} : link_node{-1, one};
-            } else if (!cache_->find(a, x, b, y, ret.link, ret.node)) {
+                ret = x;
+            } else if ((x ^ y) == 1) {
+                ret = 1;
+            } else if (!cache_->find(x, y, ret)) {
                 f.stage = 1;
-                const long ix = index_of_node(x), iy = index_of_node(y);
+                const bdd_node& nx = nodes.at(x >> 1);
+                const bdd_node& ny = nodes.at(y >> 1);
+                const long ix = level[nx.variable_id], iy = level[ny.variable_id];
                 if (ix <= iy)
-                    push({a, x->then_child, b, ix == iy ? y->then_child : y, 0, 0, nullptr});
+                    push(stack, nx.then_index * 2 + (x & 1), ix == iy ? ny.then_index * 2 + (y & 1) : y);
                 else
-                    push({b, y->then_child, a, x, 0, 0, nullptr});
+                    push(stack, ny.then_index * 2 + (y & 1), x);
                 continue;
             }
             stack.pop_back();
             continue;
         }
-        const long ix = index_of_node(x), iy = index_of_node(y);
+        const bdd_node& nx = nodes.at(x >> 1);
+        const bdd_node& ny = nodes.at(y >> 1);
+        const long ix = level[nx.variable_id], iy = level[ny.variable_id];
         if (f.stage == 1) {
             f.stage = 2;
-            f.then_link = ret.link;
-            f.then_node = ret.node;
+            f.then_part = ret;
             if (ix == iy)
-                push({a * x->else_link_type, x->else_child, b * y->else_link_type, y->else_child, 0, 0, nullptr});
+                push(stack, nx.else_word ^ (x & 1), ny.else_word ^ (y & 1));
             else if (ix < iy)
-                push({a * x->else_link_type, x->else_child, b, y, 0, 0, nullptr});
+                push(stack, nx.else_word ^ (x & 1), y);
             else
-                push({b * y->else_link_type, y->else_child, a, x, 0, 0, nullptr});
+                push(stack, ny.else_word ^ (y & 1), x);
             continue;
         }
-        const link_node then_part{f.then_link, f.then_node}, else_part = ret;
-        link_node result = then_part;
-        if (then_part.node != else_part.node || then_part.link != else_part.link) {
-            result.link = 1;
-            result.node = Find_or_create_bdd_node(ix < iy ? ix : iy, then_part.link, else_part.link, then_part.node,
-                                                  else_part.node, result.link);
-        }
-        if (result.node == nullptr)  // the order violation is reported; no node can stand for the result
-            bdd_stop();
-        if (!result.node->is_terminal() && index_of_node(result.node) < ix && index_of_node(result.node) < iy)
-            operand_failure(which, index_of_node(result.node), a, x, b, y, result);
-        cache_->store(a, x, b, y, result.link, result.node);
+        const edge result = make_node(ix < iy ? ix : iy, f.then_part, ret, true);
+        const bdd_node& r = nodes.at(result >> 1);
+        if (!r.is_terminal() && level[r.variable_id] < ix && level[r.variable_id] < iy)
+            operand_failure(which, level[r.variable_id], x, y, result);
+        cache_->store(x, y, result);
         stack.pop_back();
         ret = result;
     }
@@ -116,9 +98,8 @@ bdd bddpp_manager::binary(const bdd& f, const bdd& g, op which)
     }
     check_same_manager(f, name);
     check_same_manager(g, name);
-    const int sign = which == op::and_op ? 1 : -1;
-    const link_node r = and_rec(sign * f.link_type(), f.node(), sign * g.link_type(), g.node(), which);
-    return bdd(this, sign * r.link, r.node);
+    const edge flip = which == op::and_op ? 0 : 1;
+    return handle(and_rec(edge_of(f) ^ flip, edge_of(g) ^ flip, which) ^ flip);
 }
 
 bdd bddpp_manager::Bdd_and(const bdd& f, const bdd& g)
@@ -133,7 +114,9 @@ bdd bddpp_manager::Bdd_or(const bdd& f, const bdd& g)
 
 bdd bddpp_manager::Bdd_not(const bdd& f)
 {
-    return bdd(this, -f.link_type(), f.node());
+    if (f.node() == nullptr)
+        return bdd(this, -f.link_type(), nullptr);
+    return handle(edge_of(f) ^ 1);
 }
 
 bdd bddpp_manager::Bdd_xor(const bdd& f, const bdd& g)
@@ -154,7 +137,7 @@ bdd bddpp_manager::Bdd_then(const bdd& f)
         std::cerr << "ERROR in Bdd_then(): calling with a tautologic function!\n";
         bdd_stop();
     }
-    return bdd(this, f.link_type(), f.node()->then_child);
+    return handle(f.node()->then_index * 2 + (edge_of(f) & 1));
 }
 
 bdd bddpp_manager::Bdd_else(const bdd& f)
@@ -163,7 +146,7 @@ bdd bddpp_manager::Bdd_else(const bdd& f)
         std::cerr << "ERROR in Bdd_else(): calling with a tautologic function!\n";
         bdd_stop();
     }
-    return bdd(this, f.link_type() * f.node()->else_link_type, f.node()->else_child);
+    return handle(f.node()->else_word ^ (edge_of(f) & 1));
 }
 
 bdd bddpp_manager::Bdd_if(const bdd& f)
@@ -202,19 +185,19 @@ int bddpp_manager::Bdds_excl(const bdd& f, const bdd& g)
     return Bdd_is_zero_tautologic(Bdd_and(f, g));
 }
 
-static bool is_variable_node(const bdd_node* n, const bdd_node* one)
+static bool is_variable_node(const bdd_node* n)
 {
-    return n != nullptr && n != one && n->then_child == one && n->else_child == one && n->else_link_type == -1;
+    return n != nullptr && !n->is_terminal() && n->then_index == 0 && n->else_word == 1;
 }
 
 int bddpp_manager::Bdd_is_var(const bdd& f) const
 {
-    return is_variable_node(f.node(), terminal()) && f.link_type() == 1;
+    return is_variable_node(f.node()) && f.link_type() == 1;
 }
 
 int bddpp_manager::Bdd_is_negvar(const bdd& f) const
 {
-    return is_variable_node(f.node(), terminal()) && f.link_type() == -1;
+    return is_variable_node(f.node()) && f.link_type() == -1;
 }
 
 int bddpp_manager::Bdd_is_cube(const bdd& f)
@@ -223,12 +206,12 @@ int bddpp_manager::Bdd_is_cube(const bdd& f)
     int link = f.link_type();
     const bdd_node* n = f.node();
     while (n != nullptr && !n->is_terminal()) {
-        const int else_link = link * n->else_link_type;
-        if (n->then_child->is_terminal() && link == -1) {
+        const int else_link = link * n->else_link_type();
+        if (then_of(n)->is_terminal() && link == -1) {
             link = else_link;
-            n = n->else_child;
-        } else if (n->else_child->is_terminal() && else_link == -1) {
-            n = n->then_child;
+            n = else_of(n);
+        } else if (else_of(n)->is_terminal() && else_link == -1) {
+            n = then_of(n);
         } else {
             return 0;
         }

@@ -11,13 +11,14 @@ namespace {
 
 // The manager's nodes, read through the variable order.
 struct manager_graph {
+    const bddpp_manager& m;
     std::span<const long> index_of_id;
     std::span<const int> vector;
 
     static bool terminal(const bdd_node* n) { return n->variable_id == -1; }
-    static const bdd_node* then_child(const bdd_node* n) { return n->then_child; }
-    static const bdd_node* else_child(const bdd_node* n) { return n->else_child; }
-    static int else_link(const bdd_node* n) { return n->else_link_type; }
+    const bdd_node* then_child(const bdd_node* n) const { return m.then_of(n); }
+    const bdd_node* else_child(const bdd_node* n) const { return m.else_of(n); }
+    static int else_link(const bdd_node* n) { return n->else_link_type(); }
     int entry(const bdd_node* n) const
     {
         const auto id = static_cast<unsigned long>(n->variable_id);
@@ -38,7 +39,7 @@ int bddpp_manager::Bdd_eval_for_literal(const bdd& f, std::span<const int> vecto
     if (f.node() == nullptr)
         return 0;
     std::vector<three_valued_split<const bdd_node*>> splits;
-    const manager_graph graph{std::span<const long>(index_of_id_.data(), static_cast<std::size_t>(variable_count())),
+    const manager_graph graph{*this, std::span<const long>(index_of_id_.data(), static_cast<std::size_t>(variable_count())),
                               vector};
     return three_valued_walk(graph, static_cast<const bdd_node*>(f.node()), f.link_type(), splits);
 }
@@ -61,24 +62,24 @@ std::vector<bddpp_manager::literal> bddpp_manager::cube_literals(const bdd& f) c
     }
     while (!n->is_terminal()) {
         const long index = index_of_node(n);
-        if (n->then_child->is_terminal() && n->else_child->is_terminal()) {
+        if (then_of(n)->is_terminal() && else_of(n)->is_terminal()) {
             literals.push_back({index, link == 1 ? 1 : 0});
             break;
         }
-        if (n->then_child->is_terminal()) {
+        if (then_of(n)->is_terminal()) {
             if (link != -1)
                 std::cerr << "Warning 1: Bddpp_manager::Bdd_node_to_literals() not used with a cube ...\n";
             literals.push_back({index, 0});
-            link *= n->else_link_type;
-            n = n->else_child;
+            link *= n->else_link_type();
+            n = else_of(n);
             continue;
         }
-        if (!n->else_child->is_terminal())
+        if (!else_of(n)->is_terminal())
             std::cerr << "Warning 2: Bddpp_manager::Bdd_node_to_literals() not used with a cube ...\n";
-        else if (link * n->else_link_type != -1)
+        else if (link * n->else_link_type() != -1)
             std::cerr << "Warning 3: Bddpp_manager::Bdd_node_to_literals() not used with a cube ...\n";
         literals.push_back({index, 1});
-        n = n->then_child;
+        n = then_of(n);
     }
     return literals;
 }
@@ -123,16 +124,16 @@ int bddpp_manager::one_sat_path(const bdd_node* node, int link_type, std::vector
     }
     while (!node->is_terminal()) {
         const long index = index_of_node(node);
-        if (!node->then_child->is_terminal()) {
+        if (!then_of(node)->is_terminal()) {
             path.push_back({index, 1});
-            node = node->then_child;
+            node = then_of(node);
         } else if (link_type == 1) {
             path.push_back({index, 1});
             return 1;
         } else {
             path.push_back({index, 0});
-            link_type *= node->else_link_type;
-            node = node->else_child;
+            link_type *= node->else_link_type();
+            node = else_of(node);
         }
     }
     return link_type == 1;
@@ -156,56 +157,49 @@ bdd bddpp_manager::Bdd_satisfy(const bdd& f)
     return conjoin(path);
 }
 
-bddpp_manager::link_node bddpp_manager::restrict_rec(int link, bdd_node* root, std::span<const int> vector)
+bddpp_manager::edge bddpp_manager::restrict_rec(edge root, std::span<const int> vector)
 {
-    // Results are kept per node for link +1; link -1 gives the same node with
-    // the opposite link, so the nodes created are those of the plain recursion.
-    std::unordered_map<const bdd_node*, link_node> done;
+    // Results are kept per node for the plain edge; the complemented edge
+    // gives the same node complemented, so the nodes created are those of
+    // the plain recursion.
+    std::unordered_map<std::uint32_t, edge> done;
     struct frame {
-        bdd_node* n;
+        std::uint32_t n;
         bool expanded;
     };
-    std::vector<frame> todo{{root, false}};
-    auto result_of = [&](bdd_node* n) { return n->is_terminal() ? link_node{1, n} : done.at(n); };
+    std::vector<frame> todo{{root >> 1, false}};
+    auto result_of = [&](edge e) { return e < 2 ? e : done.at(e >> 1) ^ (e & 1); };
     while (!todo.empty()) {
         frame& f = todo.back();
-        bdd_node* n = f.n;
-        if (n->is_terminal() || done.count(n)) {
+        const std::uint32_t i = f.n;
+        if (i == 0 || done.count(i)) {
             todo.pop_back();
             continue;
         }
-        const std::size_t index = static_cast<std::size_t>(index_of_node(n));
-        const int v = vector[index];
-        bdd_node* next[2] = {n->then_child, n->else_child};
+        const bdd_node& n = nodes_->at(i);
+        const long index = index_of_id_[static_cast<std::size_t>(n.variable_id)];
+        const int v = vector[static_cast<std::size_t>(index)];
+        const edge then_edge = n.then_index * 2, else_edge = n.else_word;
         if (!f.expanded) {
             f.expanded = true;
             // Else below then on the stack: the then branch is computed first, as in the recursion.
-            if (v != 1 && !next[1]->is_terminal())
-                todo.push_back({next[1], false});
-            if (v != 0 && !next[0]->is_terminal())
-                todo.push_back({next[0], false});
+            if (v != 1 && else_edge >= 2)
+                todo.push_back({else_edge >> 1, false});
+            if (v != 0 && then_edge >= 2)
+                todo.push_back({then_edge >> 1, false});
             continue;
         }
-        link_node r;
-        if (v == 1) {
-            r = result_of(next[0]);
-        } else if (v == 0) {
-            const link_node e = result_of(next[1]);
-            r = {e.link * n->else_link_type, e.node};
-        } else {
-            const link_node t = result_of(next[0]);
-            const link_node e = result_of(next[1]);
-            r.link = 1;
-            r.node = Find_or_create_bdd_node(static_cast<long>(index), t.link, e.link * n->else_link_type, t.node,
-                                             e.node, r.link);
-            if (r.node == nullptr)
-                bdd_stop();
-        }
-        done[n] = r;
+        edge r;
+        if (v == 1)
+            r = result_of(then_edge);
+        else if (v == 0)
+            r = result_of(else_edge);
+        else
+            r = make_node(index, result_of(then_edge), result_of(else_edge), false);
+        done[i] = r;
         todo.pop_back();
     }
-    const link_node r = result_of(root);
-    return {link * r.link, r.node};
+    return result_of(root);
 }
 
 bdd bddpp_manager::Bdd_cube_reduce(const bdd& f, const bdd& cube)
@@ -228,10 +222,10 @@ bdd bddpp_manager::Bdd_cube_reduce(const bdd& f, const bdd& cube)
     cube_vector_.resize(static_cast<std::size_t>(variable_count()), 2);
     for (const literal& l : literals)
         cube_vector_[static_cast<std::size_t>(l.index)] = l.value;
-    const link_node r = restrict_rec(f.link_type(), f.node(), cube_vector_);
+    const edge r = restrict_rec(edge_of(f), cube_vector_);
     for (const literal& l : literals)
         cube_vector_[static_cast<std::size_t>(l.index)] = 2;
-    return bdd(this, r.link, r.node);
+    return handle(r);
 }
 
 bdd bddpp_manager::Bdd_exist(const bdd& f, const bdd& v)

@@ -30,6 +30,7 @@ constexpr const char* bounded_mark_cut =
 // Paths from f's root to the constant 1, counted up to `limit` + 1: one visit per node and polarity.
 long path_cubes(const bdd& f, long limit)
 {
+    const bddpp_manager& m = *f.manager_ref();
     std::unordered_map<const bdd_node*, long> counted[2];
     auto count = [&](auto& self, const bdd_node* n, int link) -> long {
         if (n->is_terminal())
@@ -37,8 +38,8 @@ long path_cubes(const bdd& f, long limit)
         auto& done = counted[link == 1 ? 0 : 1];
         if (const auto it = done.find(n); it != done.end())
             return it->second;
-        const long paths = std::min(limit + 1, self(self, n->then_child, link) +
-                                                   self(self, n->else_child, link * n->else_link_type));
+        const long paths = std::min(limit + 1, self(self, m.then_of(n), link) +
+                                                   self(self, m.else_of(n), link * n->else_link_type()));
         done.emplace(n, paths);
         return paths;
     };

@@ -9,13 +9,24 @@ const char* Bdd_version()
     return "4.8";
 }
 
-bdd::bdd(bddpp_manager* manager, int link_type, bdd_node* node) : manager_(manager), link_(link_type), node_(node)
+bdd::bdd(bddpp_manager* manager, int link_type, bdd_node* node)
+    : manager_(manager), node_(node), link_(link_type), index_(node != nullptr ? manager->index_of(node) : 0)
 {
     if (node_ != nullptr)
         ++node_->reference_count;
 }
 
-bdd::bdd(const bdd& other) : bdd(other.manager_, other.link_, other.node_) {}
+bdd::bdd(bddpp_manager* manager, int link_type, bdd_node* node, std::uint32_t index)
+    : manager_(manager), node_(node), link_(link_type), index_(index)
+{
+    ++node_->reference_count;
+}
+
+bdd::bdd(const bdd& other) : manager_(other.manager_), node_(other.node_), link_(other.link_), index_(other.index_)
+{
+    if (node_ != nullptr)
+        ++node_->reference_count;
+}
 
 bdd& bdd::operator=(const bdd& other)
 {
@@ -25,6 +36,7 @@ bdd& bdd::operator=(const bdd& other)
         if (node_ != nullptr)
             --node_->reference_count;
         node_ = other.node_;
+        index_ = other.index_;
     }
     manager_ = other.manager_;
     link_ = other.link_;
@@ -42,64 +54,76 @@ std::ostream& operator<<(std::ostream& os, const bdd& f)
     os << "adr manager= " << static_cast<const void*>(f.manager_ref()) << ", link type =" << f.link_type()
        << ", adr node= " << static_cast<const void*>(f.node()) << ", ";
     if (f.node() != nullptr)
-        os << "node signature: " << f.node()->signature;
+        os << "node signature: " << f.manager_ref()->signature_of(f.node());
     return os;
 }
 
-static std::int64_t bdd_node_signature(long v, int else_link, const bdd_node* t, const bdd_node* e)
+bdd_node* bddpp_manager::node_at(std::uint32_t i) const
 {
-    if (v == -1 || v == -3)
-        return v;
-    if (t->global_id < 0) {
-        std::cerr << "ERROR in bdd_node_signature(): then node have a bad global id!\n";
-        bdd_stop();
-    }
-    if (e->global_id < 0) {
-        std::cerr << "ERROR in bdd_node_signature(): else node have a bad global id!\n";
-        bdd_stop();
-    }
+    return &nodes_->at(i);
+}
+
+long bddpp_manager::id_at(std::uint32_t i) const
+{
+    return nodes_->id(i);
+}
+
+std::uint32_t bddpp_manager::index_of(const bdd_node* n) const
+{
+    return nodes_->index_of(n);
+}
+
+std::int64_t bddpp_manager::signature_at(std::uint32_t i) const
+{
+    const bdd_node& n = nodes_->at(i);
+    if (n.is_terminal())
+        return -1;
     // Unsigned arithmetic: past 2^20 nodes the fields overlap, and the value
     // must still be defined (it is only printed, never used as a key).
-    const std::uint64_t s = (static_cast<std::uint64_t>(v) << 41) | (static_cast<std::uint64_t>(t->global_id) << 21)
-        | (static_cast<std::uint64_t>(e->global_id) << 1) | (else_link == 1 ? 1u : 0u);
+    const std::uint64_t s = (static_cast<std::uint64_t>(n.variable_id) << 41)
+        | (static_cast<std::uint64_t>(nodes_->id(n.then_index)) << 21)
+        | (static_cast<std::uint64_t>(nodes_->id(n.else_word >> 1)) << 1) | (n.else_word & 1 ? 0u : 1u);
     return static_cast<std::int64_t>(s);
 }
 
-bool bdd_node::is_correct() const
+bool bddpp_manager::is_correct(const bdd_node* root) const
 {
-    if (is_terminal())
+    if (root->is_terminal())
         return true;
-    if (manager == nullptr || variable_id < 0 || variable_id >= manager->variable_count())
+    if (root->variable_id < 0 || root->variable_id >= variable_count())
         return false;
     // Each node is checked once; the recursive definition is a walk of the graph.
-    std::vector<const bdd_node*> todo{this};
-    std::set<const bdd_node*> seen{this};
+    std::vector<const bdd_node*> todo{root};
+    std::set<const bdd_node*> seen{root};
     while (!todo.empty()) {
         const bdd_node* n = todo.back();
         todo.pop_back();
-        if (n->then_child == nullptr || n->else_child == nullptr || n->then_child == n || n->else_child == n)
+        const std::uint32_t self = index_of(n);
+        if (n->then_index == self || n->else_word >> 1 == self || n->then_index >= nodes_->top
+            || n->else_word >> 1 >= nodes_->top)
             return false;
-        const long index = manager->index_of_node(n);
-        for (const bdd_node* c : {n->then_child, n->else_child}) {
+        const long index = index_of_node(n);
+        for (const bdd_node* c : {then_of(n), else_of(n)}) {
             if (c->is_terminal())
                 continue;
-            if (c->variable_id < 0 || c->variable_id >= manager->variable_count() || manager->index_of_node(c) <= index)
+            if (c->variable_id < 0 || c->variable_id >= variable_count() || index_of_node(c) <= index)
                 return false;
             if (seen.insert(c).second)
                 todo.push_back(c);
         }
-        if (n->signature < 0)
-            return false;
     }
     return true;
 }
 
-bddpp_manager::bddpp_manager()
-    : terminal_(new bdd_node{this, -1, 1, nullptr, nullptr, -1, 0, 1, 1, 0, 0}),
-      nodes_(new bdd_unique_table),
-      cache_(new bdd_op_cache),
-      store_(new bdd_node_store)
+bddpp_manager::bddpp_manager() : nodes_(new bdd_node_table), cache_(new bdd_op_cache)
 {
+    if (!nodes_->add_block())
+        bdd_out_of_memory("node store", nodes_->bytes());
+    const std::uint32_t t = nodes_->take();
+    nodes_->at(t) = bdd_node{0, 0, -1, 1, 0};
+    nodes_->id(t) = 1;
+    cache_->fit(nodes_->capacity());
+    note_peak();
 }
 
 bddpp_manager::~bddpp_manager() = default;
@@ -111,53 +135,141 @@ long bddpp_manager::node_count() const
 
 std::size_t bddpp_manager::memory_bytes() const
 {
-    std::size_t bytes = sizeof(*this) + sizeof(bdd_node) + sizeof(bdd_unique_table) + sizeof(bdd_op_cache);
-    bytes += store_->bytes();
-    bytes += nodes_->slots.size() * sizeof(bdd_node*);
+    std::size_t bytes = sizeof(*this) + sizeof(bdd_node_table) + sizeof(bdd_op_cache);
+    bytes += nodes_->bytes();
     bytes += cache_->entries.size() * sizeof(bdd_op_cache::entry);
+    bytes += visits_.capacity() * sizeof(std::uint32_t) + marks_.capacity()
+        + local_numbers_.capacity() * sizeof(std::int32_t);
     for (const std::string& n : names_)
-        bytes += sizeof(std::string) + n.capacity() + sizeof(bdd_node*) + 2 * sizeof(long);
+        bytes += sizeof(std::string) + n.capacity() + sizeof(std::uint32_t) + 2 * sizeof(long);
     return bytes;
+}
+
+void bddpp_manager::note_peak()
+{
+    peak_bytes_ = std::max(peak_bytes_, memory_bytes());
 }
 
 void bddpp_manager::set_op_cache_enabled(bool enabled)
 {
     cache_->enabled = enabled;
+    cache_->clear();
 }
 
-bdd_node* bddpp_manager::new_node(long variable_id, int else_link, bdd_node* then_child, bdd_node* else_child)
+bdd bddpp_manager::handle(edge e)
+{
+    return bdd(this, e & 1 ? -1 : 1, node_at(e >> 1), e >> 1);
+}
+
+std::uint32_t bddpp_manager::new_node(std::int32_t variable_id, std::uint32_t then_index, edge else_edge,
+                                      bool may_collect)
 {
     if (node_limit_ >= 0 && node_count() >= node_limit_)
         throw bdd_node_limit();
-    bdd_node* n = store_->make();
-    *n = bdd_node{this,
-                  bdd_node_signature(variable_id, else_link, then_child, else_child),
-                  next_global_id_++,
-                  then_child,
-                  else_child,
-                  static_cast<std::int32_t>(variable_id),
-                  0,
-                  0,
-                  else_link,
-                  0,
-                  0};
-    nodes_->insert(n);
-    cache_->fit(nodes_->count);
-    return n;
+    if (nodes_->full()) {
+        // Reclaiming only in a large table, and only when it would otherwise
+        // grow, leaves every dump a user can read as it was.
+        if (may_collect && nodes_->capacity() >= collect_from_) {
+            const edge roots[] = {then_index * 2, else_edge};
+            collect(roots);
+        }
+        // As BuDDy: grow when a collection leaves less than a fifth free.
+        if (nodes_->full() || 5 * (nodes_->capacity() - nodes_->count) < nodes_->capacity()) {
+            if (!nodes_->add_block()) {
+                if (nodes_->full())
+                    bdd_out_of_memory("node store", nodes_->bytes() + bdd_node_table::block_size * (sizeof(bdd_node) + sizeof(std::uint32_t)));
+            } else {
+                cache_->fit(nodes_->capacity());
+                note_peak();
+            }
+        }
+    }
+    if (next_global_id_ == 0)
+        bdd_out_of_memory("node store", nodes_->bytes());
+    const std::uint32_t i = nodes_->take();
+    nodes_->at(i) = bdd_node{then_index, else_edge, variable_id, 0, 0};
+    nodes_->id(i) = next_global_id_++;
+    const std::size_t heads = nodes_->heads.size();
+    nodes_->insert(i);
+    if (nodes_->heads.size() != heads)
+        note_peak();
+    peak_nodes_ = std::max(peak_nodes_, node_count());
+    return i;
+}
+
+// Canonical form: the then edge is never complemented; a complemented one
+// moves to the result.
+bddpp_manager::edge bddpp_manager::make_node(long index, edge then_edge, edge else_edge, bool may_collect)
+{
+    if (then_edge == else_edge)
+        return then_edge;
+    const edge flip = then_edge & 1;
+    then_edge ^= flip;
+    else_edge ^= flip;
+    const std::int32_t v = static_cast<std::int32_t>(id_of_index_[static_cast<std::size_t>(index)]);
+    std::uint32_t i = nodes_->find(v, then_edge >> 1, else_edge);
+    if (i == 0) {
+        // A variable's own node holds no reference on the terminal: only
+        // the nodes made from others count as their children's parents.
+        i = new_node(v, then_edge >> 1, else_edge, may_collect);
+        ++nodes_->at(then_edge >> 1).reference_count;
+        ++nodes_->at(else_edge >> 1).reference_count;
+    }
+    return i * 2 + flip;
+}
+
+// Frees every node that no handle and no node holds, except the variables'
+// own nodes. `given` and the conjunction's waiting then parts are results
+// the operation in progress still needs.
+void bddpp_manager::collect(std::span<const edge> given)
+{
+    std::vector<edge> roots(given.begin(), given.end());
+    for (const bdd_and_frame& f : bdd_and_stack)
+        if (f.stage == 2)
+            roots.push_back(f.then_part);
+    for (const edge r : roots)
+        ++nodes_->at(r >> 1).reference_count;
+    std::vector<std::uint32_t> dead;
+    auto is_variable = [](const bdd_node& n) { return n.then_index == 0 && n.else_word == 1; };
+    for (std::uint32_t i = 1; i < nodes_->top; ++i) {
+        bdd_node& n = nodes_->at(i);
+        if (n.variable_id == bdd_node_table::free_variable || n.reference_count != 0 || is_variable(n))
+            continue;
+        dead.push_back(i);
+        while (!dead.empty()) {
+            const std::uint32_t d = dead.back();
+            dead.pop_back();
+            const bdd_node x = nodes_->at(d);
+            nodes_->release(d);
+            if (d < marks_.size())
+                marks_[d] = 0;
+            for (const std::uint32_t c : {x.then_index, x.else_word >> 1}) {
+                bdd_node& child = nodes_->at(c);
+                if (--child.reference_count == 0 && c != 0 && !is_variable(child))
+                    dead.push_back(c);
+            }
+        }
+    }
+    for (const edge r : roots)
+        --nodes_->at(r >> 1).reference_count;
+    std::fill(nodes_->heads.begin(), nodes_->heads.end(), 0u);
+    nodes_->for_each([&](std::uint32_t i) { nodes_->link(i); });
+    cache_->clear();
+    ++collections_;
 }
 
 bdd bddpp_manager::New_var_last(std::string_view name)
 {
     if (auto it = name_map_.find(name); it != name_map_.end())
-        return bdd(this, 1, var_nodes_[static_cast<std::size_t>(it->second)]);
+        return handle(var_nodes_[static_cast<std::size_t>(it->second)] * 2);
     const long id = variable_count();
     names_.emplace_back(name);
     name_map_.emplace(std::string(name), id);
-    bdd_node* n = new_node(id, -1, terminal(), terminal());
+    const std::uint32_t n = new_node(static_cast<std::int32_t>(id), 0, 1, false);
     var_nodes_.push_back(n);
     index_of_id_.push_back(id);
     id_of_index_.push_back(id);
-    return bdd(this, 1, n);
+    return handle(n * 2);
 }
 
 bdd_node* bddpp_manager::Find_or_create_bdd_node(long index, int then_link, int else_link, bdd_node* then_child,
@@ -168,12 +280,6 @@ bdd_node* bddpp_manager::Find_or_create_bdd_node(long index, int then_link, int 
         return terminal();
     if (index < -1 || index >= variable_count())
         return nullptr;
-    const int e = then_link * else_link;
-    if (then_child->is_terminal() && else_child->is_terminal())
-        return e == -1 ? var_nodes_[static_cast<std::size_t>(id_of_index_[static_cast<std::size_t>(index)])]
-                       : terminal();
-    if (then_child == else_child && e == 1)
-        return then_child;
     for (const bdd_node* child : {then_child, else_child}) {
         if (child->is_terminal() || index_of_node(child) > index)
             continue;
@@ -183,23 +289,18 @@ bdd_node* bddpp_manager::Find_or_create_bdd_node(long index, int then_link, int 
                   << index_of_node(child) << ")\n";
         return nullptr;
     }
-    const long v = id_of_index_[static_cast<std::size_t>(index)];
-    if (bdd_node* found = nodes_->find(v, then_child, else_child, e))
-        return found;
-    bdd_node* n = new_node(v, e, then_child, else_child);
-    ++then_child->reference_count;
-    ++else_child->reference_count;
-    return n;
+    const edge t = index_of(then_child) * 2, e = index_of(else_child) * 2 + (then_link * else_link == -1 ? 1 : 0);
+    return node_at(make_node(index, t, e, false) >> 1);
 }
 
 bdd bddpp_manager::Bdd_one()
 {
-    return bdd(this, 1, terminal());
+    return handle(0);
 }
 
 bdd bddpp_manager::Bdd_zero()
 {
-    return bdd(this, -1, terminal());
+    return handle(1);
 }
 
 bdd bddpp_manager::Bdd_var_by_name(std::string_view name)
@@ -214,7 +315,7 @@ bdd bddpp_manager::Bdd_var_by_id(long id)
         std::cerr << "calling bddpp_manager::Bdd_var_by_id() with id= " << id << " :out of range!\n";
         return Bdd_zero();
     }
-    return bdd(this, 1, var_nodes_[static_cast<std::size_t>(id)]);
+    return handle(var_nodes_[static_cast<std::size_t>(id)] * 2);
 }
 
 bdd bddpp_manager::Bdd_var_by_index(long index)
@@ -225,7 +326,7 @@ bdd bddpp_manager::Bdd_var_by_index(long index)
         std::cerr << "calling bddpp_manager::Bdd_var_by_index() with index= " << index << " :out of range!\n";
         return bdd();
     }
-    return bdd(this, 1, var_nodes_[static_cast<std::size_t>(id_of_index_[static_cast<std::size_t>(index)])]);
+    return handle(var_nodes_[static_cast<std::size_t>(id_of_index_[static_cast<std::size_t>(index)])] * 2);
 }
 
 long bddpp_manager::Index_var_by_name(std::string_view name) const
@@ -249,8 +350,6 @@ long bddpp_manager::Bdd_if_index(const bdd& f) const
         std::cerr << "Error in bddpp_manager::Bdd_if_index(): bad Bdd manager or bdd not initialized!\n";
         return -3;
     }
-    if (f.node()->manager == nullptr)
-        return -3;
     return index_of_node(f.node());
 }
 

@@ -5,6 +5,7 @@
 
 #include "name_hash.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <iosfwd>
 #include <list>
@@ -43,32 +44,32 @@ public:
     bdd_node* node() const { return node_; }
 
 private:
+    friend class bddpp_manager;
+    // The manager's own handles know the node's index and skip the lookup.
+    bdd(bddpp_manager* manager, int link_type, bdd_node* node, std::uint32_t index);
+
     bddpp_manager* manager_ = nullptr;
-    int link_ = 0;
     bdd_node* node_ = nullptr;
+    int link_ = 0;
+    std::uint32_t index_ = 0;
 };
 
 std::ostream& operator<<(std::ostream& os, const bdd& f);
 
-// One cache line a node: the operations touch nodes at random, and a node
-// across two lines costs two misses.
-struct alignas(64) bdd_node {
-    bddpp_manager* manager;
-    std::int64_t signature;
-    long global_id;
-    bdd_node* then_child;
-    bdd_node* else_child;
+// Twenty bytes a node. Children are indexes into the manager's node store;
+// the manager's accessors turn them into nodes. What only the dumps read
+// (global id, marks, local numbers) lives beside, out of the operations' way.
+struct bdd_node {
+    std::uint32_t then_index;
+    std::uint32_t else_word;   // else child's index * 2, + 1 when the else edge is complemented
     std::int32_t variable_id;  // -1 for the terminal
-    std::int32_t local_number;
     int reference_count;
-    int else_link_type;
-    int mark;
-    std::uint32_t visit;  // walk stamp of the dependency queries; never touches `mark`
+    std::uint32_t next;  // the next node of its chain in the node table, or of the free list
 
     bool is_terminal() const { return variable_id == -1; }
-    bool is_correct() const;
+    int else_link_type() const { return else_word & 1 ? -1 : 1; }
 };
-static_assert(sizeof(bdd_node) == 64);
+static_assert(sizeof(bdd_node) == 20);
 
 // What an operation throws when it would make more nodes than the manager's
 // limit allows. The manager stays whole: the nodes made so far stay, and
@@ -77,12 +78,11 @@ struct bdd_node_limit : std::runtime_error {
     bdd_node_limit() : std::runtime_error("the BDD manager's node limit is reached") {}
 };
 
-// Lossy table of computed conjunctions over raw (link, node) pairs.
+// Lossy table of computed conjunctions over edges (node index and complement bit).
 struct bdd_op_cache;
-// Open-addressing table of the nodes, keyed by (variable, then, else, else link).
-struct bdd_unique_table;
-// Where the nodes live, in creation order.
-struct bdd_node_store;
+// The nodes, their global ids and the chained table that finds them by
+// (variable, then, else, else link).
+struct bdd_node_table;
 
 class bddpp_manager {
 public:
@@ -173,14 +173,28 @@ public:
     void Bdd_stats(std::ostream& os);
 
     // Engine figures, for tests and benchmarks.
-    long node_count() const;  // nodes in the node map (the terminal excluded)
+    long node_count() const;  // nodes in the node table (the terminal excluded)
     std::size_t memory_bytes() const;
+    // The most nodes the table held at once, and the most bytes its tables took.
+    long peak_node_count() const { return peak_nodes_; }
+    std::size_t peak_memory_bytes() const { return std::max(peak_bytes_, memory_bytes()); }
+    long collection_count() const { return collections_; }
+    // Unreachable nodes are reclaimed only once the node table holds this
+    // many slots and is full; below it every node ever made stays listed.
+    void set_collection_threshold(std::size_t nodes) { collect_from_ = nodes; }
     void set_op_cache_enabled(bool enabled);
     // node_count() stays at or under `nodes`; a negative limit lifts it.
     void set_node_limit(long nodes) { node_limit_ = nodes; }
     long node_limit() const { return node_limit_; }
 
-    bdd_node* terminal() const { return terminal_.get(); }
+    // A node's parts, for the readers of the graph.
+    bdd_node* terminal() const { return node_at(0); }
+    bdd_node* then_of(const bdd_node* n) const { return node_at(n->then_index); }
+    bdd_node* else_of(const bdd_node* n) const { return node_at(n->else_word >> 1); }
+    long global_id_of(const bdd_node* n) const { return id_at(index_of(n)); }
+    std::int64_t signature_of(const bdd_node* n) const { return signature_at(index_of(n)); }
+    bool is_correct(const bdd_node* n) const;
+    std::uint32_t index_of(const bdd_node* n) const;
     long index_of_node(const bdd_node* n) const
     {
         return n->is_terminal() ? -1 : index_of_id_[static_cast<std::size_t>(n->variable_id)];
@@ -188,41 +202,59 @@ public:
 
 private:
     friend struct bdd_dump;
+    friend class bdd;
 
-    struct link_node {
-        int link;
-        bdd_node* node;
-    };
+    // An edge: a node's index * 2, + 1 when complemented. Edge 0 is the
+    // constant 1, edge 1 the constant 0.
+    using edge = std::uint32_t;
     struct literal {
         long index;
         int value;
     };
     enum class op { and_op, or_op };
 
-    link_node and_rec(int a, bdd_node* x, int b, bdd_node* y, op which);
+    bdd_node* node_at(std::uint32_t i) const;
+    long id_at(std::uint32_t i) const;
+    std::int64_t signature_at(std::uint32_t i) const;
+    bdd handle(edge e);
+    static edge edge_of(const bdd& f) { return f.index_ * 2 + (f.link_ == -1 ? 1u : 0u); }
+    edge and_rec(edge x, edge y, op which);
+    edge make_node(long index, edge then_edge, edge else_edge, bool may_collect);
+    std::uint32_t new_node(std::int32_t variable_id, std::uint32_t then_index, edge else_edge, bool may_collect);
+    void collect(std::span<const edge> roots);
     bdd binary(const bdd& f, const bdd& g, op which);
     std::vector<literal> cube_literals(const bdd& f) const;
     bdd conjoin(const std::vector<literal>& literals);
     int one_sat_path(const bdd_node* node, int link_type, std::vector<literal>& path) const;
-    link_node restrict_rec(int link, bdd_node* node, std::span<const int> vector);
-    bdd_node* new_node(long variable_id, int else_link, bdd_node* then_child, bdd_node* else_child);
-    std::vector<bdd_node*> all_nodes() const;
+    edge restrict_rec(edge root, std::span<const int> vector);
+    std::vector<std::uint32_t> all_nodes() const;
+    std::uint8_t& mark_of(std::uint32_t i);
+    std::int32_t& local_number_of(std::uint32_t i);
     void check_same_manager(const bdd& f, const char* operation) const;
     template <class F>
-    void for_each_reachable(bdd_node* root, F visit);
-    [[noreturn]] void operand_failure(op which, long r, int a, bdd_node* x, int b, bdd_node* y, link_node result);
+    void for_each_reachable(const bdd& root, F visit);
+    [[noreturn]] void operand_failure(op which, long r, edge x, edge y, edge result);
+    void note_peak();
 
-    std::unique_ptr<bdd_node> terminal_;
     std::vector<std::string> names_;
     std::unordered_map<std::string, long, tq5::name_hash, std::equal_to<>> name_map_;
-    std::vector<bdd_node*> var_nodes_;
+    std::vector<std::uint32_t> var_nodes_;
     std::vector<long> index_of_id_;
     std::vector<long> id_of_index_;
-    std::unique_ptr<bdd_unique_table> nodes_;
+    std::unique_ptr<bdd_node_table> nodes_;
     std::unique_ptr<bdd_op_cache> cache_;
-    std::unique_ptr<bdd_node_store> store_;
-    long next_global_id_ = 2;
+    std::uint32_t next_global_id_ = 2;
     long node_limit_ = -1;
+    long peak_nodes_ = 0;
+    std::size_t peak_bytes_ = 0;
+    long collections_ = 0;
+    // Past 4 million nodes no dump is ever read whole.
+    std::size_t collect_from_ = std::size_t(1) << 22;
+    // Walk stamps of the dependency queries, marks and local numbers of the
+    // dumps: by node index, made on first use.
     std::uint32_t visit_stamp_ = 0;
+    std::vector<std::uint32_t> visits_;
+    std::vector<std::uint8_t> marks_;
+    std::vector<std::int32_t> local_numbers_;
     std::vector<int> cube_vector_;
 };

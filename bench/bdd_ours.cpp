@@ -9,31 +9,33 @@
 
 namespace ours {
 
-// Exact model count over all the manager's variables (up to 127 of them):
-// complement edges subtract, which floating point cannot do exactly.
+// Exact model count over all the manager's variables: complement edges
+// subtract, which floating point cannot do exactly. The arithmetic is modulo
+// 2^128, exact for any count below it whatever the number of variables.
 static double count_models(bddpp_manager& m, const bdd& f)
 {
     using u128 = unsigned __int128;
     const long n = m.variable_count();
     std::unordered_map<const bdd_node*, u128> memo;
+    auto shift = [](u128 v, long k) { return k >= 128 ? u128(0) : v << k; };
     auto level = [&](const bdd_node* x) { return x->is_terminal() ? n : m.index_of_node(x); };
     // Models of (link, x) over the variables from x's level down.
     auto count = [&](auto& self, int link, const bdd_node* x) -> u128 {
-        const u128 all = u128(1) << (n - level(x));
+        const u128 all = shift(1, n - level(x));
         u128 c = all;
         if (!x->is_terminal()) {
             if (auto it = memo.find(x); it != memo.end()) {
                 c = it->second;
             } else {
                 const long i = level(x);
-                const u128 t = self(self, 1, x->then_child) << (level(x->then_child) - i - 1);
-                const u128 e = self(self, x->else_link_type, x->else_child) << (level(x->else_child) - i - 1);
+                const u128 t = shift(self(self, 1, m.then_of(x)), level(m.then_of(x)) - i - 1);
+                const u128 e = shift(self(self, x->else_link_type(), m.else_of(x)), level(m.else_of(x)) - i - 1);
                 c = memo[x] = t + e;
             }
         }
         return link == 1 ? c : all - c;
     };
-    const u128 total = count(count, f.link_type(), f.node()) << level(f.node());
+    const u128 total = shift(count(count, f.link_type(), f.node()), level(f.node()));
     return static_cast<double>(total);
 }
 
@@ -70,8 +72,8 @@ workload_result queens(int n, std::size_t memory_cap)
             r.capped = m.memory_bytes() > memory_cap;
         }
     r.solutions = r.capped ? 0 : count_models(m, queen);
-    r.nodes = m.node_count();
-    r.bytes = m.memory_bytes();
+    r.nodes = m.peak_node_count();
+    r.bytes = m.peak_memory_bytes();
     return r;
 }
 
@@ -110,7 +112,7 @@ workload_result adders(int bits)
         const bdd out = i < bits ? m.Bdd_xnor(m.Bdd_not(p[static_cast<std::size_t>(i)]), carry) : carry;
         equivalent = equivalent && out == ripple[static_cast<std::size_t>(i)];
     }
-    return {equivalent ? 1.0 : 0.0, m.node_count(), m.memory_bytes(), false};
+    return {equivalent ? 1.0 : 0.0, m.peak_node_count(), m.peak_memory_bytes(), false};
 }
 
 struct eval_setup {
@@ -127,8 +129,8 @@ static long reachable(const bdd& f)
         todo.pop_back();
         if (n->is_terminal() || !seen.emplace(n, true).second)
             continue;
-        todo.push_back(n->then_child);
-        todo.push_back(n->else_child);
+        todo.push_back(f.manager_ref()->then_of(n));
+        todo.push_back(f.manager_ref()->else_of(n));
     }
     return static_cast<long>(seen.size());
 }
@@ -174,16 +176,16 @@ long eval_visits(eval_setup* s, const std::vector<std::vector<int>>& vectors)
                 ++visits;
                 const int x = v[static_cast<std::size_t>(n->variable_id)];
                 if (x == 2) {
-                    const int t = self(self, n->then_child, link);
+                    const int t = self(self, s->m.then_of(n), link);
                     if (t == 2)
                         return 2;
-                    return self(self, n->else_child, link * n->else_link_type) == t ? t : 2;
+                    return self(self, s->m.else_of(n), link * n->else_link_type()) == t ? t : 2;
                 }
                 if (x == 1) {
-                    n = n->then_child;
+                    n = s->m.then_of(n);
                 } else {
-                    link *= n->else_link_type;
-                    n = n->else_child;
+                    link *= n->else_link_type();
+                    n = s->m.else_of(n);
                 }
             }
             return link == 1;

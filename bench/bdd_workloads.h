@@ -8,8 +8,8 @@
 
 struct workload_result {
     double solutions = 0;   // n-queens: models; adders: 1 when equivalent
-    long nodes = 0;         // nodes created (ours) or in use (BuDDy)
-    std::size_t bytes = 0;  // engine memory at the end
+    long nodes = 0;         // most nodes in the table at once (ours) or in use at the end (BuDDy)
+    std::size_t bytes = 0;  // most bytes of the engine's tables (ours) or its node table at the end (BuDDy)
     bool capped = false;    // stopped by the memory cap
 };
 

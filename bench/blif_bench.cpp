@@ -76,7 +76,7 @@ long path_visits(b_automaton& a, const std::vector<int>& vector)
         const bdd_node* x = a.wood_associee()->Exp_table()[static_cast<std::size_t>(k)]->function.node();
         while (!x->is_terminal()) {
             ++visits;
-            x = vector[static_cast<std::size_t>(m.index_of_node(x))] == 1 ? x->then_child : x->else_child;
+            x = vector[static_cast<std::size_t>(m.index_of_node(x))] == 1 ? m.then_of(x) : m.else_of(x);
         }
     }
     return visits;

@@ -127,9 +127,10 @@ bool graph_larger_than(const bdd& f, std::size_t bound)
         todo.pop_back();
         if (n == nullptr || n->is_terminal() || !seen.insert(n).second)
             continue;
-        signals += n->then_child->is_terminal() && n->else_child->is_terminal() ? 0 : 1;
-        todo.push_back(n->then_child);
-        todo.push_back(n->else_child);
+        const bddpp_manager& m = *f.manager_ref();
+        signals += m.then_of(n)->is_terminal() && m.else_of(n)->is_terminal() ? 0 : 1;
+        todo.push_back(m.then_of(n));
+        todo.push_back(m.else_of(n));
     }
     return signals > bound;
 }

@@ -157,10 +157,10 @@ std::vector<std::array<long, 6>> node_table(bool cache)
             todo.pop_back();
             if (x->is_terminal() || !seen.insert(x).second)
                 continue;
-            rows.push_back({x->global_id, x->variable_id, x->then_child->global_id, x->else_child->global_id,
-                            x->else_link_type, x->reference_count});
-            todo.push_back(x->then_child);
-            todo.push_back(x->else_child);
+            rows.push_back({m.global_id_of(x), x->variable_id, m.global_id_of(m.then_of(x)),
+                            m.global_id_of(m.else_of(x)), x->else_link_type(), x->reference_count});
+            todo.push_back(m.then_of(x));
+            todo.push_back(m.else_of(x));
         }
     }
     std::sort(rows.begin(), rows.end());
@@ -180,9 +180,8 @@ TEST(bdd_dump, internal_error_dump_is_bounded_and_ends_the_program)
     const bdd x = m.Bdd_var_by_index(0), y = m.Bdd_var_by_index(1), z = m.Bdd_var_by_index(2);
     bdd broken = m.Bdd_and(y, z);
     // Corrupt a node so that a conjunction yields a result above both operands.
-    broken.node()->then_child = x.node();
-    broken.node()->else_child = x.node();
-    broken.node()->else_link_type = 1;
+    broken.node()->then_index = m.index_of(x.node());
+    broken.node()->else_word = 2 * m.index_of(x.node());
     EXPECT_EXIT(m.Bdd_and(broken, z), testing::ExitedWithCode(1),
                 "^INTERNAL ERROR in Bdd_and\\(\\): result has an index \\(0\\) less than the operands \\(1 \\) of x  "
                 "and \\(2\\) of y!\n\n\nparam1= \n.*BE CAREFUL: x is not correct!\n\nparam2=\n.*result=\n.*"

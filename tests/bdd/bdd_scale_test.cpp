@@ -16,7 +16,7 @@ TEST(bdd_scale, canonical_beyond_two_to_the_twenty_nodes)
 {
     bddpp_manager m;
     const bdd a = m.New_var_last("a");
-    if (m.New_var_last("pad").node()->global_id % 2 == 0)
+    if (m.global_id_of(m.New_var_last("pad").node()) % 2 == 0)
         m.New_var_last("pad2");
     const bdd t2 = m.New_var_last("t2");  // even global id: T'
     const bdd t1 = m.New_var_last("t1");  // T
@@ -25,8 +25,8 @@ TEST(bdd_scale, canonical_beyond_two_to_the_twenty_nodes)
     for (long i = 0; i < filler; ++i)
         m.New_var_last(std::string("f").append(std::to_string(i)));
     const bdd e2 = m.New_var_last("e2");  // E'
-    ASSERT_EQ(e2.node()->global_id, e1.node()->global_id + (1L << 20));
-    ASSERT_EQ(t2.node()->global_id + 1, t1.node()->global_id);
+    ASSERT_EQ(m.global_id_of(e2.node()), m.global_id_of(e1.node()) + (1L << 20));
+    ASSERT_EQ(m.global_id_of(t2.node()) + 1, m.global_id_of(t1.node()));
 
     auto ite = [&](const bdd& c, const bdd& t, const bdd& e) {
         return m.Bdd_or(m.Bdd_and(c, t), m.Bdd_and(m.Bdd_not(c), e));
@@ -35,7 +35,7 @@ TEST(bdd_scale, canonical_beyond_two_to_the_twenty_nodes)
     const bdd f1 = ite(a, t1, m.Bdd_not(e1));
     const bdd f2 = ite(a, t2, m.Bdd_not(e2));
     ASSERT_GT(m.node_count(), 1L << 20);
-    EXPECT_EQ(f1.node()->signature, f2.node()->signature);
+    EXPECT_EQ(m.signature_of(f1.node()), m.signature_of(f2.node()));
     EXPECT_NE(f1.node(), f2.node());
     EXPECT_NE(f1, f2);
     EXPECT_EQ(ite(a, t1, m.Bdd_not(e1)), f1);
@@ -69,6 +69,56 @@ TEST(bdd_scale, canonical_beyond_two_to_the_twenty_nodes)
             ASSERT_EQ(m.Bdd_eval_for_literal(shifted, vector), r.t[row]);
         }
     }
+}
+
+// Once the node table is past its collection threshold and full, the nodes
+// nothing holds are reclaimed instead of the table growing, in the middle of
+// operations too: every held function keeps its value, a reclaimed node made
+// again gets a new global id, and the sums built meanwhile are exact.
+TEST(bdd_scale, a_full_table_reclaims_what_nothing_holds)
+{
+    bddpp_manager m;
+    m.set_collection_threshold(0);
+    make_vars(m, 8);
+    make_vars(m, 24, "c");
+    const bdd p = m.New_var_last("p"), q = m.New_var_last("q");
+    std::mt19937 rng(3);
+    const random_function kept = random_fn(m, rng, 8, 6);
+    const int kept_refs = kept.f.node()->reference_count;
+    const long probe_id = m.global_id_of(m.Bdd_and(p, q).node());
+    struct literal {
+        int var;
+        bool positive;
+    };
+    while (m.collection_count() < 3) {
+        std::vector<std::vector<literal>> cubes(40);
+        bdd sum = m.Bdd_zero();
+        for (std::vector<literal>& cube : cubes) {
+            bdd c = m.Bdd_one();
+            for (int k = 0; k < 6; ++k) {
+                cube.push_back({8 + static_cast<int>(rng() % 24), rng() % 2 == 0});
+                const bdd v = m.Bdd_var_by_index(cube.back().var);
+                c = m.Bdd_and(c, cube.back().positive ? v : m.Bdd_not(v));
+            }
+            sum = m.Bdd_or(sum, c);
+        }
+        for (int k = 0; k < 8; ++k) {
+            std::vector<int> vector(static_cast<std::size_t>(m.variable_count()), 0);
+            for (int i = 8; i < 32; ++i)
+                vector[static_cast<std::size_t>(i)] = static_cast<int>(rng() % 2);
+            bool expected = false;
+            for (const std::vector<literal>& cube : cubes)
+                expected = expected || std::all_of(cube.begin(), cube.end(), [&](const literal& l) {
+                               return (vector[static_cast<std::size_t>(l.var)] == 1) == l.positive;
+                           });
+            ASSERT_EQ(m.Bdd_eval_for_literal(sum, vector), expected ? 1 : 0);
+        }
+    }
+    EXPECT_LT(m.node_count(), m.peak_node_count());
+    EXPECT_EQ(table_of(m, kept.f, 8), kept.t);
+    EXPECT_EQ(kept.f.node()->reference_count, kept_refs);
+    EXPECT_GT(m.global_id_of(m.Bdd_and(p, q).node()), probe_id);
+    EXPECT_EQ(m.Bdd_and(p, q), m.Bdd_and(q, p));
 }
 
 namespace {
@@ -123,7 +173,7 @@ TEST(bdd_scale, deep_chain_needs_no_deep_recursion)
     EXPECT_GT(counter.lines, n);
     m.Bdd_clear_marks(h.node());
     EXPECT_GT(m.Bdd_incremental_id(h.node(), 0), n);
-    EXPECT_TRUE(h.node()->is_correct());
+    EXPECT_TRUE(m.is_correct(h.node()));
 }
 
 // (x1 y1 + ... + xn yn) with every x before every y takes 2^n nodes: the
