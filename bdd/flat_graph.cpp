@@ -21,6 +21,8 @@ flat_graphs::root flat_graphs::add(const bdd& f)
     if (r == nullptr)
         return {0, -1};
     const int at = place(r);
+    if (at + 1 == static_cast<int>(nodes_.size()))
+        roots_.push_back(f);
     while (!pending_.empty()) {
         const bdd_node* n = pending_.back();
         pending_.pop_back();

@@ -36,4 +36,8 @@ private:
     std::vector<flat_node> nodes_;
     std::unordered_map<const bdd_node*, int> copied_;
     std::vector<const bdd_node*> pending_;
+    // The manager reclaims unreachable nodes under memory pressure and may
+    // reuse their memory: holding each new root keeps every copied node
+    // alive, so a pointer in `copied_` never comes to name another node.
+    std::vector<bdd> roots_;
 };

@@ -1,4 +1,5 @@
 #include "bdd_test_util.h"
+#include "flat_graph.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,48 @@ TEST(bdd_scale, a_full_table_reclaims_what_nothing_holds)
     EXPECT_EQ(kept.f.node()->reference_count, kept_refs);
     EXPECT_GT(m.global_id_of(m.Bdd_and(p, q).node()), probe_id);
     EXPECT_EQ(m.Bdd_and(p, q), m.Bdd_and(q, p));
+}
+
+namespace {
+
+int flat_value(const std::vector<flat_node>& nodes, int place, int link, unsigned row)
+{
+    for (;;) {
+        const flat_node& n = nodes[static_cast<std::size_t>(place)];
+        if (n.position < 0)
+            return link == 1 ? 1 : 0;
+        if ((row >> n.position) & 1) {
+            place = n.then_child;
+        } else {
+            place = n.else_child;
+            link *= n.else_link;
+        }
+    }
+}
+
+}
+
+// Copies of graphs taken before a collection must not come to name nodes
+// made after it in reclaimed memory, even when the caller dropped the function.
+TEST(bdd_scale, flat_copies_survive_a_collection)
+{
+    bddpp_manager m;
+    m.set_collection_threshold(0);
+    make_vars(m, 8);
+    flat_graphs graphs(m);
+    struct copy {
+        flat_graphs::root root;
+        truth_table t;
+    };
+    std::vector<copy> copies;
+    std::mt19937 rng(5);
+    while (m.collection_count() < 3) {
+        const random_function f = random_fn(m, rng, 8, 6);
+        copies.push_back({graphs.add(f.f), f.t});
+    }
+    for (const copy& c : copies)
+        for (unsigned row = 0; row < c.t.size(); ++row)
+            ASSERT_EQ(flat_value(graphs.nodes(), c.root.place, c.root.link, row), c.t[row]) << "row " << row;
 }
 
 namespace {
