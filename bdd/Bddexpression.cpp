@@ -442,19 +442,30 @@ std::list<long> Bddexpressionwood::loop_detection()
 }
 
 // Indexes with an equation whose date lies within 0..level count, by date
-// (increasing, or decreasing), then by index.
+// (increasing, or decreasing), then by index. The dates are bounded by the
+// level count, which is at most a few times the variable count: one count
+// per date orders them in linear time, as a stable sort of the index order
+// would (a forest dump orders them three times).
 std::vector<long> Bddexpressionwood::sorted_by(const std::vector<long>& dates, bool decreasing) const
 {
-    std::vector<long> order;
+    const auto slot = [&](long date) { return static_cast<std::size_t>(decreasing ? level_ - date : date); };
+    std::vector<std::size_t> start(static_cast<std::size_t>(level_) + 2, 0);
+    std::size_t kept = 0;
+    for (long i : indexes_) {
+        const long date = dates[static_cast<std::size_t>(i)];
+        if (date >= 0 && date <= level_) {
+            ++start[slot(date) + 1];
+            ++kept;
+        }
+    }
+    for (std::size_t k = 1; k < start.size(); ++k)
+        start[k] += start[k - 1];
+    std::vector<long> order(kept);
     for (long i : indexes_) {
         const long date = dates[static_cast<std::size_t>(i)];
         if (date >= 0 && date <= level_)
-            order.push_back(i);
+            order[start[slot(date)]++] = i;
     }
-    std::stable_sort(order.begin(), order.end(), [&](long a, long b) {
-        const long da = dates[static_cast<std::size_t>(a)], db = dates[static_cast<std::size_t>(b)];
-        return decreasing ? da > db : da < db;
-    });
     return order;
 }
 
