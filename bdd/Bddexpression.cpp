@@ -5,7 +5,6 @@
 #include <concepts>
 #include <cstdint>
 #include <cstdlib>
-#include <functional>
 #include <iostream>
 
 Bddexpression::Bddexpression(std::string name_, Bddexpressionwood* wood_, const bdd& variable_, const bdd& function_)
@@ -187,13 +186,16 @@ void Bddexpressionwood::grow_to(long count, const char* who)
         }
     }
     capacity_ = capacity;
+    nb_vars_ = count;
     const std::size_t n = static_cast<std::size_t>(capacity);
+    // Variables are declared one by one: the tables grow only when the capacity doubles.
+    if (table_.size() == n)
+        return;
     table_.resize(n, nullptr);
     from_.resize(n);
     early_.resize(n, 0);
     to_.resize(n);
     late_.resize(n, 0);
-    nb_vars_ = count;
 }
 
 bdd Bddexpressionwood::New_var_last(std::string_view name)
@@ -300,10 +302,14 @@ struct propagation_frame {
 // a chain of 100,000 equations would overflow the call stack. Propagation
 // goes on only while the level count stays within twice the variable count,
 // which ends it around a cycle.
+// Its stack is kept from call to call: a forest being read propagates twice
+// for every equation it learns.
+template <class weight_fn>
 static void propagate(long i, long d, std::vector<long>& dates, const std::vector<std::set<long>>& next_sets,
-                      long& level, long nb_vars, const std::function<long(long)>& weight)
+                      long& level, long nb_vars, const weight_fn& weight)
 {
-    std::vector<propagation_frame> stack;
+    thread_local std::vector<propagation_frame> stack;
+    stack.clear();
     auto enter = [&](long v, long date) {
         long& current = dates[static_cast<std::size_t>(v)];
         if (current != 0 && current >= date)
