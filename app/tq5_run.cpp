@@ -379,6 +379,12 @@ private:
 
 }
 
+// The automaton is left to the system when the run ends: freed node by node,
+// a large one costs a visible share of a short run. This pointer keeps it
+// reachable, so that a leak check does not count it as lost; it has external
+// linkage so that the compiler keeps the store.
+const b_automaton* kept_until_exit = nullptr;
+
 int main(int argc, char** argv)
 {
     tq5::buffer_standard_error();
@@ -455,5 +461,6 @@ int main(int argc, char** argv)
             break;
     }
     run.finish();
+    kept_until_exit = automaton.release();
     return mismatched ? 3 : 0;
 }

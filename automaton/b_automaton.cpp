@@ -9,35 +9,29 @@
 #include <sstream>
 #include <span>
 
-std::unique_ptr<b_autom_dec> b_autom_dec::make(const std::list<std::string>& states,
-                                               const std::list<std::string>& nexts,
-                                               const std::set<std::string>& inputs,
-                                               const std::set<std::string>& outputs,
-                                               const std::set<std::string>& locals)
+std::unique_ptr<b_autom_dec> b_autom_dec::make(std::vector<std::string> states, std::vector<std::string> nexts,
+                                               std::vector<std::string> inputs, std::vector<std::string> outputs,
+                                               std::vector<std::string> locals)
 {
     if (states.size() != nexts.size()) {
         std::cerr << "Parameters error in b_autom_dec::b_autom_dec(sets)\n";
         return nullptr;
     }
-    return std::unique_ptr<b_autom_dec>(new b_autom_dec(states, nexts, inputs, outputs, locals));
+    return std::unique_ptr<b_autom_dec>(
+        new b_autom_dec(std::move(states), std::move(nexts), std::move(inputs), std::move(outputs), std::move(locals)));
 }
 
-b_autom_dec::b_autom_dec(const std::list<std::string>& states, const std::list<std::string>& nexts,
-                         const std::set<std::string>& inputs, const std::set<std::string>& outputs,
-                         const std::set<std::string>& locals)
+b_autom_dec::b_autom_dec(std::vector<std::string> states, std::vector<std::string> nexts,
+                         std::vector<std::string> inputs, std::vector<std::string> outputs,
+                         std::vector<std::string> locals)
+    : state_names(std::move(states)), next_names(std::move(nexts)), input_names(std::move(inputs)),
+      output_names(std::move(outputs)), local_names(std::move(locals))
 {
     manager_ = std::make_unique<bddpp_manager>();
     wood_ = std::make_unique<Bddexpressionwood>(manager_.get());
-    const std::pair<std::vector<std::string>*, std::vector<std::string>> groups[] = {
-        {&state_names, {states.begin(), states.end()}},   {&next_names, {nexts.begin(), nexts.end()}},
-        {&input_names, {inputs.begin(), inputs.end()}},   {&output_names, {outputs.begin(), outputs.end()}},
-        {&local_names, {locals.begin(), locals.end()}},
-    };
-    for (const auto& [target, names] : groups) {
-        *target = names;
-        for (const std::string& name : names)
+    for (const std::vector<std::string>* group : {&state_names, &next_names, &input_names, &output_names, &local_names})
+        for (const std::string& name : *group)
             wood_->New_var_last(name);
-    }
 }
 
 void b_autom_dec::add_equation(const std::string& name, const bdd& variable, const bdd& function)

@@ -17,12 +17,13 @@
 // next state (same latch order), inputs, outputs, locals (byte-wise order).
 class b_autom_dec {
 public:
-    // Null, the reason on standard error, when the two latch lists differ in length.
-    static std::unique_ptr<b_autom_dec> make(const std::list<std::string>& state_names,
-                                             const std::list<std::string>& next_names,
-                                             const std::set<std::string>& inputs,
-                                             const std::set<std::string>& outputs,
-                                             const std::set<std::string>& locals);
+    // Null, the reason on standard error, when the two latch lists differ in
+    // length. Inputs, outputs and locals come sorted byte-wise, each once.
+    static std::unique_ptr<b_autom_dec> make(std::vector<std::string> state_names,
+                                             std::vector<std::string> next_names,
+                                             std::vector<std::string> inputs,
+                                             std::vector<std::string> outputs,
+                                             std::vector<std::string> locals);
     b_autom_dec(const b_autom_dec&) = delete;
     b_autom_dec& operator=(const b_autom_dec&) = delete;
 
@@ -35,9 +36,9 @@ public:
     std::vector<std::string> state_names, next_names, input_names, output_names, local_names;
 
 private:
-    b_autom_dec(const std::list<std::string>& state_names, const std::list<std::string>& next_names,
-                const std::set<std::string>& inputs, const std::set<std::string>& outputs,
-                const std::set<std::string>& locals);
+    b_autom_dec(std::vector<std::string> state_names, std::vector<std::string> next_names,
+                std::vector<std::string> inputs, std::vector<std::string> outputs,
+                std::vector<std::string> locals);
 
     std::unique_ptr<bddpp_manager> manager_;
     std::unique_ptr<Bddexpressionwood> wood_;

@@ -62,9 +62,12 @@ private:
     long word_line_ = 1;
 };
 
+// Names gather in file order and are sorted once at the end of the pass: a
+// large file's tens of thousands of names cost a sort, not a tree insertion each.
 struct first_pass_names {
-    std::set<std::string> inputs, outputs, currents, nexts, locals;
-    std::list<std::string> current_list, next_list;
+    std::vector<std::string> inputs, outputs, locals;  // sorted byte-wise, each once, after the pass
+    std::vector<std::string> currents, nexts;           // in file order
+    std::vector<std::string> sorted_currents, sorted_nexts;
     std::vector<std::string> not_identifiers;  // in file order, each once
     std::unordered_map<std::string, long> lines;  // where each name is first met
 };
@@ -84,14 +87,25 @@ void check_name(std::string_view w, first_pass_names& n)
 
 // A timer input is driven by the clock from its latch: a name of the timer
 // form that does not say exactly which latch and delays is no input at all.
-const char* timer_problem(std::string_view input, const std::set<std::string>& latches)
+bool holds(const std::vector<std::string>& sorted, std::string_view name)
+{
+    return std::binary_search(sorted.begin(), sorted.end(), name, std::less<>{});
+}
+
+void sort_once(std::vector<std::string>& names)
+{
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+}
+
+const char* timer_problem(std::string_view input, const std::vector<std::string>& latches)
 {
     if (!automaton_names::is_timer_form(input))
         return nullptr;
     const auto timer = automaton_names::read_timer_name(input, tq5::longest_duration_ms);
     if (!timer)
         return "a timer input is not @t<ms>@<latch>@<ms>, delays in whole milliseconds up to 1,000 hours !";
-    if (latches.count(std::string(timer->latch)) == 0)
+    if (!holds(latches, timer->latch))
         return "a timer input names no latch of the file !";
     return nullptr;
 }
@@ -145,26 +159,24 @@ void collect_names(std::istream& in, first_pass_names& n)
         }
         switch (state) {
         case 2:
-            n.inputs.insert(w);
+            n.inputs.push_back(w);
             break;
         case 3:
-            n.outputs.insert(w);
+            n.outputs.push_back(w);
             break;
         case 4:
             // Cover rows begin with a digit or "-". A name met for the first
             // time is in no set yet: every name of the other sections is
             // noted where it is met.
             if (fresh)
-                n.locals.insert(w);
+                n.locals.push_back(w);
             break;
         case 5:
-            n.nexts.insert(w);
-            n.next_list.push_back(w);
+            n.nexts.push_back(w);
             if (words.next_word(w)) {
                 check_name(w, n);
                 n.lines.try_emplace(w, words.line());
-                n.currents.insert(w);
-                n.current_list.push_back(w);
+                n.currents.push_back(w);
                 words.next_word(w);
             }
             state = 4;
@@ -206,10 +218,20 @@ bool class_blif_parser::preparse(std::istream& in)
             found("a name holds a character other than a letter, a digit, \"_\" or \"@\" !", s, n.lines[s]);
         return false;
     }
-    for (const std::string& s : n.currents)
-        n.locals.erase(s);
-    for (const std::string& s : n.nexts)
-        n.locals.erase(s);
+    sort_once(n.inputs);
+    sort_once(n.outputs);
+    n.sorted_currents = n.currents;
+    sort_once(n.sorted_currents);
+    n.sorted_nexts = n.nexts;
+    sort_once(n.sorted_nexts);
+    // A latch name met first in a cover is no local.
+    std::vector<std::string> latch_names, locals;
+    std::merge(n.sorted_currents.begin(), n.sorted_currents.end(), n.sorted_nexts.begin(), n.sorted_nexts.end(),
+               std::back_inserter(latch_names));
+    std::sort(n.locals.begin(), n.locals.end());
+    std::set_difference(std::make_move_iterator(n.locals.begin()), std::make_move_iterator(n.locals.end()),
+                        latch_names.begin(), latch_names.end(), std::back_inserter(locals));
+    n.locals = std::move(locals);
 
     std::vector<std::string> both;
     std::set_intersection(n.inputs.begin(), n.inputs.end(), n.outputs.begin(), n.outputs.end(),
@@ -220,40 +242,41 @@ bool class_blif_parser::preparse(std::istream& in)
         return false;
     }
     bool accepted = true;
-    for (const std::string& s : n.next_list)
-        if (n.inputs.count(s) || n.outputs.count(s)) {
+    for (const std::string& s : n.nexts)
+        if (holds(n.inputs, s) || holds(n.outputs, s)) {
             found("sets of inputs-outputs and latch next variables are not exclusive !", s, n.lines[s]);
             accepted = false;
         }
     // Every name must have one vector position: an overlap would shift the
     // layout and leave latches without a place for their initial value.
-    std::set<std::string> seen;
-    for (const std::string& s : n.current_list)
-        if (!seen.insert(s).second || n.inputs.count(s) || n.outputs.count(s) || n.nexts.count(s)) {
+    std::unordered_set<std::string_view> seen;
+    for (const std::string& s : n.currents)
+        if (!seen.insert(s).second || holds(n.inputs, s) || holds(n.outputs, s) || holds(n.sorted_nexts, s)) {
             found("latch current variables must be distinct from each other, from inputs-outputs and from "
                   "latch next variables !",
                   s, n.lines[s]);
             accepted = false;
         }
     for (const std::string& s : n.inputs)
-        if (const char* problem = timer_problem(s, n.currents)) {
+        if (const char* problem = timer_problem(s, n.sorted_currents)) {
             found(problem, s, n.lines[s]);
             accepted = false;
         }
     seen.clear();
-    for (const std::string& s : n.next_list)
+    for (const std::string& s : n.nexts)
         if (!seen.insert(s).second) {
             found("latch next variables must be distinct from each other !", s, n.lines[s]);
             accepted = false;
         }
     if (!accepted)
         return false;
-    declaration_ = b_autom_dec::make(n.current_list, n.next_list, n.inputs, n.outputs, n.locals);
+    inputs_ = {n.inputs.begin(), n.inputs.end()};
+    latch_nexts_ = n.nexts;
+    initial_values_.assign(n.currents.size(), 0);
+    declaration_ = b_autom_dec::make(std::move(n.currents), std::move(n.nexts), std::move(n.inputs),
+                                     std::move(n.outputs), std::move(n.locals));
     if (!declaration_)
         return false;
-    inputs_ = {n.inputs.begin(), n.inputs.end()};
-    latch_nexts_ = n.next_list;
-    initial_values_.assign(n.current_list.size(), 0);
     return true;
 }
 

@@ -6,9 +6,7 @@
 #include "value_pool.h"
 
 #include <iosfwd>
-#include <list>
 #include <memory>
-#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -97,7 +95,7 @@ private:
     std::unique_ptr<b_automaton> automaton_;
     std::vector<int> initial_values_;
     std::unordered_set<std::string> inputs_;   // from the first pass
-    std::list<std::string> latch_nexts_;       // from the first pass
+    std::vector<std::string> latch_nexts_;     // from the first pass
     std::unordered_set<std::string> defined_;  // the outputs of the covers read so far
     std::vector<long> latch_lines_;       // by latch, in file order
     std::string source_;

@@ -5,7 +5,6 @@
 #include <concepts>
 #include <cstdint>
 #include <cstdlib>
-#include <functional>
 #include <iostream>
 
 Bddexpression::Bddexpression(std::string name_, Bddexpressionwood* wood_, const bdd& variable_, const bdd& function_)
@@ -187,13 +186,16 @@ void Bddexpressionwood::grow_to(long count, const char* who)
         }
     }
     capacity_ = capacity;
+    nb_vars_ = count;
     const std::size_t n = static_cast<std::size_t>(capacity);
+    // Variables are declared one by one: the tables grow only when the capacity doubles.
+    if (table_.size() == n)
+        return;
     table_.resize(n, nullptr);
     from_.resize(n);
     early_.resize(n, 0);
     to_.resize(n);
     late_.resize(n, 0);
-    nb_vars_ = count;
 }
 
 bdd Bddexpressionwood::New_var_last(std::string_view name)
@@ -300,10 +302,14 @@ struct propagation_frame {
 // a chain of 100,000 equations would overflow the call stack. Propagation
 // goes on only while the level count stays within twice the variable count,
 // which ends it around a cycle.
+// Its stack is kept from call to call: a forest being read propagates twice
+// for every equation it learns.
+template <class weight_fn>
 static void propagate(long i, long d, std::vector<long>& dates, const std::vector<std::set<long>>& next_sets,
-                      long& level, long nb_vars, const std::function<long(long)>& weight)
+                      long& level, long nb_vars, const weight_fn& weight)
 {
-    std::vector<propagation_frame> stack;
+    thread_local std::vector<propagation_frame> stack;
+    stack.clear();
     auto enter = [&](long v, long date) {
         long& current = dates[static_cast<std::size_t>(v)];
         if (current != 0 && current >= date)
@@ -442,19 +448,30 @@ std::list<long> Bddexpressionwood::loop_detection()
 }
 
 // Indexes with an equation whose date lies within 0..level count, by date
-// (increasing, or decreasing), then by index.
+// (increasing, or decreasing), then by index. The dates are bounded by the
+// level count, which is at most a few times the variable count: one count
+// per date orders them in linear time, as a stable sort of the index order
+// would (a forest dump orders them three times).
 std::vector<long> Bddexpressionwood::sorted_by(const std::vector<long>& dates, bool decreasing) const
 {
-    std::vector<long> order;
+    const auto slot = [&](long date) { return static_cast<std::size_t>(decreasing ? level_ - date : date); };
+    std::vector<std::size_t> start(static_cast<std::size_t>(level_) + 2, 0);
+    std::size_t kept = 0;
+    for (long i : indexes_) {
+        const long date = dates[static_cast<std::size_t>(i)];
+        if (date >= 0 && date <= level_) {
+            ++start[slot(date) + 1];
+            ++kept;
+        }
+    }
+    for (std::size_t k = 1; k < start.size(); ++k)
+        start[k] += start[k - 1];
+    std::vector<long> order(kept);
     for (long i : indexes_) {
         const long date = dates[static_cast<std::size_t>(i)];
         if (date >= 0 && date <= level_)
-            order.push_back(i);
+            order[start[slot(date)]++] = i;
     }
-    std::stable_sort(order.begin(), order.end(), [&](long a, long b) {
-        const long da = dates[static_cast<std::size_t>(a)], db = dates[static_cast<std::size_t>(b)];
-        return decreasing ? da > db : da < db;
-    });
     return order;
 }
 
