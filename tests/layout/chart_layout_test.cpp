@@ -513,6 +513,28 @@ TEST(chart_layout, many_links_into_one_step)
     EXPECT_TRUE(again == chart) << "a second layout changes nothing";
 }
 
+// Three steps each joined to three others, and random charts of several
+// graphs, cannot be drawn without crossings, but a line into a step in
+// another column still meets no junction and runs along no other line on
+// its row: it crosses them away from where they join.
+TEST(chart_layout, lines_into_steps_of_other_columns_only_cross_in_a_chart_that_needs_it)
+{
+    std::vector<std::pair<std::string, tpen_fichier>> cases{{"k33", *load(data_dir + "/k33.gt")}};
+    for (const auto& [steps, seed] : {std::pair(40, 4u), std::pair(70, 10u)}) {
+        const read_result r = read_text("multi", generate_multi_graph_chart(steps, seed).gt);
+        ASSERT_NE(r.chart, nullptr) << r.errors;
+        cases.push_back({"multi_" + std::to_string(seed), *r.chart});
+    }
+    for (auto& [name, c] : cases) {
+        forget_geometry(c);
+        lay_out_chart(c);
+        const std::vector<line_fault> faults = chart_line_faults(c);
+        EXPECT_FALSE(faults.empty()) << name << ": no crossing counted";
+        for (const line_fault& f : faults)
+            EXPECT_EQ(f.what, line_fault::crossing) << name << ": " << f.text;
+    }
+}
+
 // A long vertical line meets the boxes of its column wherever they lie along
 // it; the link's level line, from its transition to the vertical, meets the bar.
 TEST(chart_overlaps, a_long_line_meets_what_it_crosses)
