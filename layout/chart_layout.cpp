@@ -1170,13 +1170,15 @@ layout_result layout::run()
     return write_back();
 }
 
-// What a drawing is judged by: first its meetings and lines through
-// elements, then its crossings.
-std::pair<int, int> line_score(const std::vector<line_fault>& faults)
+// What a drawing is judged by: first texts and boxes that overlap at some
+// scale, then its meetings and lines through elements, then its crossings.
+std::tuple<std::size_t, int, int> drawing_score(const tpen_fichier& chart, const std::vector<line_fault>& faults)
 {
-    std::pair<int, int> score;
+    std::tuple<std::size_t, int, int> score;
+    for (int s = layout_scale_min; s <= layout_scale_max; ++s)
+        std::get<0>(score) += chart_overlaps(chart, s).size();
     for (const line_fault& f : faults)
-        ++(f.what == line_fault::crossing ? score.second : score.first);
+        ++(f.what == line_fault::crossing ? std::get<2>(score) : std::get<1>(score));
     return score;
 }
 
@@ -1236,7 +1238,7 @@ layout_result lay_out_choosing_sides(tpen_fichier& chart)
     choices.sides = first.sides();
     std::vector<line_fault> faults =
         choices.sides.empty() && cross_lines(best).empty() ? std::vector<line_fault>() : chart_line_faults(best);
-    std::pair<int, int> score = line_score(faults);
+    auto score = faults.empty() ? decltype(drawing_score(best, faults))() : drawing_score(best, faults);
     std::set<std::pair<int, int>> tried;
     for (int left = attempts; left > 0 && !faults.empty();) {
         bool better = false;
@@ -1258,13 +1260,13 @@ layout_result lay_out_choosing_sides(tpen_fichier& chart)
                 continue;
             }
             std::vector<line_fault> f = chart_line_faults(trial);
-            if (line_score(f) < score) {
+            if (const auto trial_score = drawing_score(trial, f); trial_score < score) {
                 best = std::move(trial);
                 result = r;
                 chosen.sides = l.sides();
                 choices = std::move(chosen);
                 faults = std::move(f);
-                score = line_score(faults);
+                score = trial_score;
                 better = true;
                 break;
             }

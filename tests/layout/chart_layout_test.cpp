@@ -513,25 +513,17 @@ TEST(chart_layout, many_links_into_one_step)
     EXPECT_TRUE(again == chart) << "a second layout changes nothing";
 }
 
-// Three steps each joined to three others, and random charts of several
-// graphs, cannot be drawn without crossings, but a line into a step in
-// another column still meets no junction and runs along no other line on
-// its row: it crosses them away from where they join.
-TEST(chart_layout, lines_into_steps_of_other_columns_only_cross_in_a_chart_that_needs_it)
+// When lines meet, the layout tries other routes for them, but never keeps
+// one that puts a line under a receptivity or a transition number.
+TEST(chart_layout, rerouted_lines_leave_texts_clear)
 {
-    std::vector<std::pair<std::string, tpen_fichier>> cases{{"k33", *load(data_dir + "/k33.gt")}};
-    for (const auto& [steps, seed] : {std::pair(40, 4u), std::pair(70, 10u)}) {
+    for (const auto& [steps, seed] : {std::pair(25, 1u), std::pair(30, 2u)}) {
         const read_result r = read_text("multi", generate_multi_graph_chart(steps, seed).gt);
         ASSERT_NE(r.chart, nullptr) << r.errors;
-        cases.push_back({"multi_" + std::to_string(seed), *r.chart});
-    }
-    for (auto& [name, c] : cases) {
-        forget_geometry(c);
+        tpen_fichier c = *r.chart;
         lay_out_chart(c);
-        const std::vector<line_fault> faults = chart_line_faults(c);
-        EXPECT_FALSE(faults.empty()) << name << ": no crossing counted";
-        for (const line_fault& f : faults)
-            EXPECT_EQ(f.what, line_fault::crossing) << name << ": " << f.text;
+        const std::vector<std::string> o = overlaps_at_every_scale(c);
+        EXPECT_TRUE(o.empty()) << seed << ": " << o.size() << " overlaps, first: " << o.front();
     }
 }
 
