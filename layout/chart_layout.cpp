@@ -101,9 +101,17 @@ void measure_transition(const tpen_transition& t, node& d)
 // it goes up on the right of its block rather than the left.
 using loop_sides = std::map<std::pair<int, int>, bool>;
 
+// What the layout is told beyond its own choices: the side of each loop,
+// and the transitions whose line into a step in another column turns half
+// a row below the bar, off the row where the junctions of that row lie.
+struct layout_choices {
+    loop_sides sides;
+    std::set<int> raised;
+};
+
 class layout {
 public:
-    layout(tpen_fichier& chart, const loop_sides& chosen);
+    layout(tpen_fichier& chart, const layout_choices& chosen);
     layout_result run();
     // Every loop the layout routed within a block, with the side it took.
     loop_sides sides() const;
@@ -157,11 +165,13 @@ private:
     std::map<std::pair<int, int>, long> lane_x_;  // (transition, step) -> the lane of a loop routed within its block
     std::set<std::pair<int, int>> right_;  // (transition, step): loops that go up on the right of their block
     const loop_sides& chosen_;  // sides decided before the layout, overriding its own choice
+    const std::set<int>& raised_;
     bool full_ = true;
 };
 
-layout::layout(tpen_fichier& chart, const loop_sides& chosen)
-    : chart_(chart), nodes_(chart.table_etapes.size() + chart.table_transitions.size()), chosen_(chosen)
+layout::layout(tpen_fichier& chart, const layout_choices& chosen)
+    : chart_(chart), nodes_(chart.table_etapes.size() + chart.table_transitions.size()), chosen_(chosen.sides),
+      raised_(chosen.raised)
 {
     for (int s = 0; s < steps(); ++s) {
         measure_step(chart_, step(s), nodes_[s]);
@@ -1036,7 +1046,8 @@ lien_graphique layout::convergence(int t, const std::vector<int>& from) const
 
 lien_graphique layout::divergence(int t, const std::vector<int>& to) const
 {
-    const long j = div_junction(t, to);
+    const bool raised = raised_.count(t) && to.size() == 1 && Y(to[0]) > Y(t) && X(to[0]) != X(t);
+    const long j = raised ? Y(t) + cell / 2 : div_junction(t, to);
     std::vector<lien_graphique_elem> elems{sub_link(lien_graphique_elem::to_transition, t - steps(), {X(t), j, X(t), Y(t)})};
     for (int s : to) {
         if (Y(s) > Y(t)) {
@@ -1159,19 +1170,39 @@ layout_result layout::run()
     return write_back();
 }
 
-// What a drawing is judged by: first its meetings and lines through
-// elements, then its crossings.
-std::pair<int, int> line_score(const std::vector<line_fault>& faults)
+// What a drawing is judged by: first texts and boxes that overlap at some
+// scale, then its meetings and lines through elements, then its crossings.
+std::tuple<std::size_t, int, int> drawing_score(const tpen_fichier& chart, const std::vector<line_fault>& faults)
 {
-    std::pair<int, int> score;
+    std::tuple<std::size_t, int, int> score;
+    for (int s = layout_scale_min; s <= layout_scale_max; ++s)
+        std::get<0>(score) += chart_overlaps(chart, s).size();
     for (const line_fault& f : faults)
-        ++(f.what == line_fault::crossing ? score.second : score.first);
+        ++(f.what == line_fault::crossing ? std::get<2>(score) : std::get<1>(score));
     return score;
 }
 
-// The loops that leave a transition one of the faulty links joins.
-std::set<std::pair<int, int>> loops_in_faults(const tpen_fichier& chart, const std::vector<line_fault>& faults,
-                                              const loop_sides& sides)
+// The transitions, as nodes, whose line goes down into a single step drawn
+// in another column.
+std::set<int> cross_lines(const tpen_fichier& chart)
+{
+    std::set<int> cross;
+    for (std::size_t k = 0; k < chart.table_transitions.size(); ++k) {
+        const tpen_transition& t = chart.table_transitions[k];
+        if (t.post.size() != 1)
+            continue;
+        const tpen_etape& s = chart.table_etapes[static_cast<std::size_t>(*t.post.begin())];
+        if (s.y > t.y && s.x != t.x)
+            cross.insert(chart.nbr_etapes() + static_cast<int>(k));
+    }
+    return cross;
+}
+
+// What may be changed about the faulty links: a loop leaving a transition
+// one of them joins goes up the other side, as (transition, step); a line
+// into a step in another column turns half a row higher, as (transition, -1).
+std::vector<std::pair<int, int>> changes_for(const tpen_fichier& chart, const std::vector<line_fault>& faults,
+                                             const loop_sides& sides)
 {
     std::set<int> transitions;
     for (const line_fault& f : faults)
@@ -1180,37 +1211,46 @@ std::set<std::pair<int, int>> loops_in_faults(const tpen_fichier& chart, const s
                 for (const lien_graphique_elem& e : chart.table_liens[static_cast<std::size_t>(k)].ma_liste_liens_elem())
                     if (e.type_of_link() == lien_graphique_elem::to_transition)
                         transitions.insert(chart.nbr_etapes() + e.ident());
-    std::set<std::pair<int, int>> loops;
+    std::vector<std::pair<int, int>> changes;
+    for (const int t : cross_lines(chart))
+        if (transitions.count(t))
+            changes.push_back({t, -1});
     for (const auto& [loop, right] : sides)
         if (transitions.count(loop.first))
-            loops.insert(loop);
-    return loops;
+            changes.push_back(loop);
+    return changes;
 }
 
-// Where the layout's own choice of sides leaves lines that meet, as when a
-// loop from one branch of a choice would have to pass below the other
-// branches and the lines that leave their convergence, each loop named in a
-// fault is sent up the other side in turn, and the drawing kept while it is
-// better, up to a bound on the attempts.
+// Where the layout's own choices leave lines that meet, as when a loop from
+// one branch of a choice would have to pass below the other branches and
+// the lines that leave their convergence, or a line into a step in another
+// column runs along the row of the junctions it passes, each loop named in
+// a fault is sent up the other side in turn, or such a line turned half a
+// row higher, and the drawing kept while it is better, up to a bound on the
+// attempts.
 layout_result lay_out_choosing_sides(tpen_fichier& chart)
 {
     constexpr int attempts = 64;
     tpen_fichier best = chart;
-    loop_sides sides;
-    layout first(best, sides);
+    layout_choices choices;
+    layout first(best, choices);
     layout_result result = first.run();
-    sides = first.sides();
-    std::vector<line_fault> faults = sides.empty() ? std::vector<line_fault>() : chart_line_faults(best);
-    std::pair<int, int> score = line_score(faults);
+    choices.sides = first.sides();
+    std::vector<line_fault> faults =
+        choices.sides.empty() && cross_lines(best).empty() ? std::vector<line_fault>() : chart_line_faults(best);
+    auto score = faults.empty() ? decltype(drawing_score(best, faults))() : drawing_score(best, faults);
     std::set<std::pair<int, int>> tried;
     for (int left = attempts; left > 0 && !faults.empty();) {
         bool better = false;
-        for (const std::pair<int, int>& loop : loops_in_faults(best, faults, sides)) {
-            if (left == 0 || !tried.insert(loop).second)
+        for (const std::pair<int, int>& change : changes_for(best, faults, choices.sides)) {
+            if (left == 0 || !tried.insert(change).second)
                 continue;
             --left;
-            loop_sides chosen = sides;
-            chosen[loop] = !chosen[loop];
+            layout_choices chosen = choices;
+            if (change.second < 0)
+                chosen.raised.insert(change.first);
+            else
+                chosen.sides[change] = !chosen.sides[change];
             tpen_fichier trial = chart;
             layout l(trial, chosen);
             layout_result r;
@@ -1220,12 +1260,13 @@ layout_result lay_out_choosing_sides(tpen_fichier& chart)
                 continue;
             }
             std::vector<line_fault> f = chart_line_faults(trial);
-            if (line_score(f) < score) {
+            if (const auto trial_score = drawing_score(trial, f); trial_score < score) {
                 best = std::move(trial);
                 result = r;
-                sides = l.sides();
+                chosen.sides = l.sides();
+                choices = std::move(chosen);
                 faults = std::move(f);
-                score = line_score(faults);
+                score = trial_score;
                 better = true;
                 break;
             }

@@ -513,6 +513,20 @@ TEST(chart_layout, many_links_into_one_step)
     EXPECT_TRUE(again == chart) << "a second layout changes nothing";
 }
 
+// When lines meet, the layout tries other routes for them, but never keeps
+// one that puts a line under a receptivity or a transition number.
+TEST(chart_layout, rerouted_lines_leave_texts_clear)
+{
+    for (const auto& [steps, seed] : {std::pair(25, 1u), std::pair(30, 2u)}) {
+        const read_result r = read_text("multi", generate_multi_graph_chart(steps, seed).gt);
+        ASSERT_NE(r.chart, nullptr) << r.errors;
+        tpen_fichier c = *r.chart;
+        lay_out_chart(c);
+        const std::vector<std::string> o = overlaps_at_every_scale(c);
+        EXPECT_TRUE(o.empty()) << seed << ": " << o.size() << " overlaps, first: " << o.front();
+    }
+}
+
 // A long vertical line meets the boxes of its column wherever they lie along
 // it; the link's level line, from its transition to the vertical, meets the bar.
 TEST(chart_overlaps, a_long_line_meets_what_it_crosses)
