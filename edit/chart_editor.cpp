@@ -7,6 +7,7 @@
 #include "chart_moves.h"
 #include "chart_names.h"
 #include "chart_problems.h"
+#include "chart_room.h"
 #include "chart_saving.h"
 #include "input_file.h"
 #include "parse_gt.h"
@@ -166,12 +167,24 @@ edit_result chart_editor::link_to(int step_index)
 
 edit_result chart_editor::set_receptivity(std::string_view text)
 {
-    return s_->change([text](tpen_fichier& c, element_ref& e) { return ::set_receptivity(c, e, text); });
+    return s_->change([text](tpen_fichier& c, element_ref& e) {
+        const tpen_fichier before = c;
+        const edit_result r = ::set_receptivity(c, e, text);
+        if (r.done)
+            make_room(c, before, e);
+        return r;
+    });
 }
 
 edit_result chart_editor::add_action(std::string_view output, int qualifier, std::string_view condition)
 {
-    return s_->change([=](tpen_fichier& c, element_ref& e) { return ::add_action(c, e, output, qualifier, condition); });
+    return s_->change([=](tpen_fichier& c, element_ref& e) {
+        const tpen_fichier before = c;
+        const edit_result r = ::add_action(c, e, output, qualifier, condition);
+        if (r.done)
+            make_room(c, before, {element_ref::step, e.index});
+        return r;
+    });
 }
 
 edit_result chart_editor::remove_action(int step_index, int action_index)

@@ -252,6 +252,9 @@ TEST(editor_checks, parallel_built_with_the_keys)
     ASSERT_TRUE(e.link_to(0).done);  // transition 3 back to step 0
     ASSERT_TRUE(e.link_to(4).done);  // step 4 before it too
     EXPECT_EQ(structure(e.chart()), structure(read_chart(example("parallel"))));
+    // Under the middle of the double bar that joins steps 3 and 4.
+    EXPECT_EQ(e.chart().table_transitions[3].x, (e.chart().table_etapes[3].x + e.chart().table_etapes[4].x) / 2);
+    EXPECT_NE(e.chart().table_etapes[3].x, e.chart().table_etapes[4].x);
     EXPECT_TRUE(every_pair_drawn(e.chart()));
     EXPECT_TRUE(chart_overlaps(e.chart(), layout_scale_min).empty());
     EXPECT_TRUE(chart_line_faults(e.chart()).empty());
