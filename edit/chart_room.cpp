@@ -144,7 +144,8 @@ void make_room(tpen_fichier& chart, const tpen_fichier& before, const element_re
         return std::count_if(all.begin(), all.end(), [&g](const overlap_pair& p) { return p.first == g || p.second == g; });
     };
     // What the user left overlapping, the change does not make worse: it stays.
-    if (meetings(chart) <= meetings(before))
+    const auto now = meetings(chart);
+    if (now == 0 || now <= meetings(before))
         return;
     std::vector<drawn_owner> pushers{g};
     // The links drawn again may meet what moved: a few more rounds.
