@@ -13,22 +13,24 @@
 namespace {
 
 struct action_form {
-    Fl_Window window{440, 300};
+    Fl_Window window{440, 350};
     Fl_Input output{10, 25, 200, 25, "output"};
     Fl_Input qualifier{220, 25, 60, 25, "qualifier"};
     Fl_Input condition{290, 25, 140, 25, "condition"};
     Fl_Return_Button add{330, 55, 100, 25, "Add"};
-    Fl_Box note{10, 55, 310, 25};
-    Fl_Hold_Browser list{10, 85, 420, 175};
-    Fl_Button remove{10, 267, 100, 25, "Remove"};
-    Fl_Button close{330, 267, 100, 25, "Close"};
+    Fl_Box note{10, 55, 310, 75};
+    Fl_Hold_Browser list{10, 135, 420, 175};
+    Fl_Button remove{10, 317, 100, 25, "Remove"};
+    Fl_Button close{330, 317, 100, 25, "Close"};
     chart_editor* editor = nullptr;
     int step = 0;
     const std::function<void()>* changed = nullptr;
+    const typed_check* typed = nullptr;
     std::string note_text;
 
     void fill_list();
     void say(std::string text);
+    void check_typed();
     void add_action();
     void remove_action();
 };
@@ -48,8 +50,18 @@ void action_form::say(std::string text)
     note.redraw();
 }
 
+// The action as typed so far, checked as if added.
+void action_form::check_typed()
+{
+    const std::string name = output.value(), cond = condition.value();
+    const auto added = static_cast<int>(editor->chart().table_etapes[static_cast<std::size_t>(step)].actions.size());
+    say((*typed)(editor->problems_if_action(step, name, qualifier_code(qualifier.value()), cond),
+                 {element_ref::action, step, added}, undeclared_note(*editor, name + " " + cond)));
+}
+
 void action_form::add_action()
 {
+    (*typed)(std::nullopt, {}, "");
     const std::string name = output.value();
     const int code = qualifier_code(qualifier.value());
     if (code < 0) {
@@ -81,6 +93,7 @@ void action_form::add_action()
 
 void action_form::remove_action()
 {
+    (*typed)(std::nullopt, {}, "");
     const int chosen = list.value();
     if (chosen <= 0) {
         say("choose an action in the list first");
@@ -92,6 +105,14 @@ void action_form::remove_action()
     fill_list();
 }
 
+}
+
+std::string undeclared_note(const chart_editor& editor, std::string_view text)
+{
+    std::string note;
+    for (const std::string& n : editor.undeclared_names(text))
+        note.append(note.empty() ? "not declared: " : ", ").append(n);
+    return note;
 }
 
 std::string action_line(const tpen_fichier& chart, const tpen_action& a)
@@ -128,20 +149,24 @@ std::string declare_names(chart_editor& editor, const std::vector<std::string>& 
     return refusal;
 }
 
-void edit_actions(chart_editor& editor, int step, const std::function<void()>& changed)
+void edit_actions(chart_editor& editor, int step, const std::function<void()>& changed, const typed_check& typed)
 {
     action_form f;
     f.window.end();
     f.editor = &editor;
     f.step = step;
     f.changed = &changed;
+    f.typed = &typed;
     const std::string title = "step " + editor.chart().table_etapes[static_cast<std::size_t>(step)].nom + ": actions";
     f.window.copy_label(title.c_str());
-    for (Fl_Input* in : {&f.output, &f.qualifier, &f.condition})
+    for (Fl_Input* in : {&f.output, &f.qualifier, &f.condition}) {
         in->align(FL_ALIGN_TOP_LEFT);
+        in->when(FL_WHEN_CHANGED);
+        in->callback([](Fl_Widget*, void* form) { static_cast<action_form*>(form)->check_typed(); }, &f);
+    }
     f.qualifier.value("N");
     f.qualifier.maximum_size(1);
-    f.note.align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+    f.note.align(FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
     f.note.labelcolor(FL_RED);
     f.add.callback([](Fl_Widget*, void* form) { static_cast<action_form*>(form)->add_action(); }, &f);
     f.remove.callback([](Fl_Widget*, void* form) { static_cast<action_form*>(form)->remove_action(); }, &f);

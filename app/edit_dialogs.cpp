@@ -27,11 +27,11 @@ void hide_window(Fl_Widget* w, void*)
 }
 
 struct text_box {
-    Fl_Window window{420, 110};
+    Fl_Window window{420, 160};
     Fl_Input input{10, 30, 400, 25};
-    Fl_Box note{10, 58, 400, 20};
-    Fl_Return_Button keep{240, 80, 80, 24, "Keep"};
-    Fl_Button cancel{330, 80, 80, 24, "Cancel"};
+    Fl_Box note{10, 58, 400, 70};
+    Fl_Return_Button keep{240, 130, 80, 24, "Keep"};
+    Fl_Button cancel{330, 130, 80, 24, "Cancel"};
     const std::function<std::string(std::string_view)>* note_of = nullptr;
     std::string note_text;
     bool kept = false;
@@ -59,7 +59,7 @@ std::optional<std::string> ask_text(const std::string& title, const char* label,
     b.input.when(FL_WHEN_CHANGED);
     b.note_of = &note;
     b.input.callback(show_note, &b);
-    b.note.align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+    b.note.align(FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
     b.note.labelcolor(FL_RED);
     b.keep.callback([](Fl_Widget* w, void* kept) {
         *static_cast<bool*>(kept) = true;

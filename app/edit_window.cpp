@@ -4,10 +4,13 @@
 #include "edit_action_form.h"
 #include "edit_dialogs.h"
 
+#include "chart_problems.h"
+
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Browser.H>
 #include <FL/Fl_Button.H>
+#include <FL/Fl_Group.H>
 #include <FL/Fl_Slider.H>
 #include <FL/Fl_Text_Buffer.H>
 #include <FL/Fl_Text_Display.H>
@@ -15,6 +18,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -50,6 +54,31 @@ Fl_Button* button(int x, int y, int w, int h, const char* label)
     return b;
 }
 
+// The editor's window tells when its size changes, for the sliders to
+// reach the chart's edges in the sheet's new size.
+class resizing_window final : public Fl_Window {
+public:
+    using Fl_Window::Fl_Window;
+    std::function<void()> resized;
+
+    void resize(int x, int y, int w, int h) override
+    {
+        const bool changed = w != this->w() || h != this->h();
+        Fl_Window::resize(x, y, w, h);
+        if (changed && resized)
+            resized();
+    }
+};
+
+// Widgets that keep their size and their place from the group's top-left
+// corner when the window grows.
+Fl_Group* fixed_group(int x, int y, int w, int h)
+{
+    auto* g = new Fl_Group(x, y, w, h);  // owned by the window
+    g->resizable(nullptr);
+    return g;
+}
+
 std::string count_of(int n, const char* what)
 {
     return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
@@ -73,7 +102,12 @@ edit_window::~edit_window()
 
 void edit_window::build()
 {
-    window_ = std::make_unique<Fl_Window>(1000, 700);
+    auto window = std::make_unique<resizing_window>(1000, 700);
+    window->resized = [this] {
+        fit_sliders();
+        sheet_->redraw();
+    };
+    window_ = std::move(window);
     vslider_ = new Fl_Slider(FL_VERT_NICE_SLIDER, 650, 60, 20, 600, "");
     hslider_ = new Fl_Slider(FL_HOR_NICE_SLIDER, 0, 660, 650, 20, "");
     for (Fl_Slider* s : {vslider_, hslider_}) {
@@ -102,6 +136,7 @@ void edit_window::build()
         b->argument(static_cast<long>(c));
         buttons_[c] = b;
     };
+    Fl_Group* bar = fixed_group(0, 0, 1000, 50);
     command_button(50, 20, 20, edit_command::zoom_out);
     buttons_[edit_command::zoom_out]->label("-");
     command_button(80, 20, 20, edit_command::zoom_in);
@@ -116,6 +151,7 @@ void edit_window::build()
     about->callback([](Fl_Widget*, void* e) { static_cast<edit_window*>(e)->about(); }, this);
     Fl_Button* quit = button(920, 20, 60, 22, "Quit");
     quit->callback([](Fl_Widget*, void* e) { static_cast<edit_window*>(e)->close(); }, this);
+    bar->end();
     build_panel();
     status_ = new Fl_Box(0, 680, 1000, 20);
     status_->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
@@ -129,6 +165,7 @@ void edit_window::build()
 
 void edit_window::build_panel()
 {
+    Fl_Group* panel = fixed_group(675, 55, 320, 600);
     selection_label_ = new Fl_Box(680, 60, 310, 22);
     selection_label_->box(FL_DOWN_BOX);
     selection_label_->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
@@ -165,6 +202,7 @@ void edit_window::build_panel()
     times(io_list_);
     Fl_Button* declare = button(680, 630, 153, 22, "Declare a name...");
     declare->callback([](Fl_Widget*, void* e) { static_cast<edit_window*>(e)->declare(); }, this);
+    panel->end();
 }
 
 void edit_window::run()
@@ -196,7 +234,9 @@ void edit_window::refresh(bool changed)
 void edit_window::update_title()
 {
     title_ = "tq5-edit: " + file_name() + (editor_.modified() ? " *" : "") + " (" +
-             count_of(editor_.error_count(), "error") + ")";
+             count_of(static_cast<int>(std::count_if(shown_problems().begin(), shown_problems().end(),
+                                                     [](const chart_problem& p) { return p.severity == chart_problem::error; })),
+                      "error") + ")";
     window_->label(title_.c_str());
 }
 
@@ -240,10 +280,10 @@ void edit_window::update_panel()
     if (!editor_.can_redo())
         buttons_[edit_command::redo]->deactivate();
     std::string text;
-    for (const chart_problem* p : editor_.problems_of(e))
+    for (const chart_problem* p : problems_on(shown_problems(), e))
         text.append(p->text).append("\n");
     bool header = false;
-    for (const chart_problem& p : editor_.problems()) {
+    for (const chart_problem& p : shown_problems()) {
         if (p.where.what != element_ref::none)
             continue;
         if (!header && !text.empty())
@@ -252,6 +292,26 @@ void edit_window::update_panel()
         text.append(p.text).append("\n");
     }
     problems_text_->text(text.c_str());
+}
+
+const std::vector<chart_problem>& edit_window::shown_problems() const
+{
+    return typed_ ? *typed_ : editor_.problems();
+}
+
+std::string edit_window::show_typed(std::optional<std::vector<chart_problem>> problems, element_ref on, std::string note)
+{
+    typed_ = std::move(problems);
+    std::vector<element_ref> about{on};
+    if (on.what == element_ref::action)  // the refusal of an action falls on its step
+        about.push_back({element_ref::step, on.index});
+    for (const element_ref& e : about)
+        for (const chart_problem* p : typed_ ? problems_on(*typed_, e) : std::vector<const chart_problem*>{})
+            if (note.find(p->text) == std::string::npos)
+                note.append(note.empty() ? "" : "\n").append(p->text);
+    refresh(false);
+    Fl::flush();
+    return note;
 }
 
 void edit_window::update_inputs_outputs()

@@ -45,6 +45,11 @@ public:
     // The chart, the frames and the panels drawn again for the model as it
     // stands (`changed`: the chart itself changed, not only the selection).
     void refresh(bool changed);
+    // While a text is typed in a dialog: the chart's problems as they would
+    // be with it (the frames, the panel and the title show them), and the
+    // dialog's note, the typed lines about `on` after `note`. nullopt: the
+    // chart's own problems again.
+    std::string show_typed(std::optional<std::vector<chart_problem>> problems, element_ref on, std::string note);
 
 private:
     struct drag_state {
@@ -82,6 +87,7 @@ private:
     void close();
     void about();
     std::string file_name() const;
+    const std::vector<chart_problem>& shown_problems() const;
 
     chart_editor& editor_;
     std::string self_;
@@ -99,5 +105,6 @@ private:
     int zoom_ = 7;
     std::optional<element_ref> link_from_;
     drag_state drag_;
+    std::optional<std::vector<chart_problem>> typed_;
     std::string title_, status_text_, selection_text_, tooltip_;
 };

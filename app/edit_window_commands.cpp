@@ -23,17 +23,6 @@ bool is_move(edit_command c)
            c == edit_command::move_right;
 }
 
-// What a name's text says as the user types it: the names it uses that
-// the chart does not declare.
-std::string undeclared_note(const chart_editor& editor, std::string_view text)
-{
-    const std::vector<std::string> names = editor.undeclared_names(text);
-    std::string note;
-    for (const std::string& n : names)
-        note.append(note.empty() ? "not declared: " : ", ").append(n);
-    return note;
-}
-
 // Why a key did nothing: what it works on.
 std::string where_it_applies(edit_command c)
 {
@@ -142,14 +131,21 @@ void edit_window::edit_selection()
 {
     const element_ref e = editor_.selection();
     if (e.what == element_ref::step || e.what == element_ref::action) {
-        edit_actions(editor_, e.index, [this] { refresh(true); });
+        edit_actions(editor_, e.index, [this] { refresh(true); },
+                     [this](std::optional<std::vector<chart_problem>> problems, element_ref on, std::string note) {
+                         return show_typed(std::move(problems), on, std::move(note));
+                     });
+        show_typed(std::nullopt, {}, "");
         show_selection();
         return;
     }
     const tpen_transition& t = editor_.chart().table_transitions[static_cast<std::size_t>(e.index)];
     const std::optional<std::string> text =
         ask_text("transition " + std::to_string(t.numero) + ": receptivity", "receptivity", t.receptivite,
-                 [this](std::string_view typed) { return undeclared_note(editor_, typed); });
+                 [this, e](std::string_view typed) {
+                     return show_typed(editor_.problems_if_receptivity(e.index, typed), e, undeclared_note(editor_, typed));
+                 });
+    show_typed(std::nullopt, {}, "");
     if (!text)
         return;
     const std::string refusal = declare_names(editor_, editor_.undeclared_names(*text), false);

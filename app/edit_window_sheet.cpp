@@ -3,6 +3,8 @@
 #include "edit_boxes.h"
 #include "edit_window.h"
 
+#include "chart_problems.h"
+
 #include "OFL_feuille.h"
 
 #include <FL/Fl.H>
@@ -45,12 +47,14 @@ void edit_window::draw_frames()
     const tpen_fichier& chart = editor_.chart();
     const long long s = view_.scale();
     const auto on_screen = [&](const element_ref& e) -> std::optional<rect> {
-        const std::optional<rect> r = element_box(chart, e, s);
+        std::optional<rect> r = element_box(chart, e, s);
+        if (!r && e.what == element_ref::action)  // an action being typed, not drawn yet: its step stands for it
+            r = element_box(chart, {element_ref::step, e.index}, s);
         if (!r)
             return r;
         return rect{sheet_->x() + r->x - view_.hoffset(), sheet_->y() + r->y - view_.voffset(), r->w, r->h};
     };
-    for (const chart_problem& p : editor_.problems())
+    for (const chart_problem& p : shown_problems())
         for (const element_ref& e : p.elements.empty() ? std::vector<element_ref>{p.where} : p.elements)
             if (const std::optional<rect> r = on_screen(e))
                 frame(*sheet_, *r, 2, problem_colour, false);
@@ -140,7 +144,7 @@ void edit_window::hover()
 {
     const element_ref e = under_pointer(editor_.chart(), *sheet_, view_);
     const std::vector<const chart_problem*> problems = e.what == element_ref::none ? std::vector<const chart_problem*>{}
-                                                                                    : editor_.problems_of(e);
+                                                                                    : problems_on(shown_problems(), e);
     if (problems.empty()) {
         Fl_Tooltip::enter_area(sheet_, 0, 0, 0, 0, nullptr);
         return;

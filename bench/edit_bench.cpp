@@ -33,7 +33,8 @@ void selection_move(benchmark::State& state)
 }
 
 // A receptivity typed, then typed back: each one change, recorded for
-// undo, with the checks run on the whole chart after it.
+// undo, with room made for the longer text and the checks run on the whole
+// chart after it.
 void receptivity_and_checks(benchmark::State& state)
 {
     const std::unique_ptr<chart_editor> e = editor_for(static_cast<int>(state.range(0)));
@@ -46,6 +47,20 @@ void receptivity_and_checks(benchmark::State& state)
         changed = !changed;
     }
     state.counters["problems"] = static_cast<double>(e->problems().size());
+}
+
+// A key typed in the receptivity's field: the checks on a copy of the
+// chart with the text typed so far, nothing recorded.
+void receptivity_typed(benchmark::State& state)
+{
+    const std::unique_ptr<chart_editor> e = editor_for(static_cast<int>(state.range(0)));
+    const std::string kept = e->chart().table_transitions[0].receptivite;
+    bool changed = false;
+    for (auto _ : state) {
+        const std::vector<chart_problem> p = e->problems_if_receptivity(0, changed ? kept : kept + " and misspelt");
+        benchmark::DoNotOptimize(p);
+        changed = !changed;
+    }
 }
 
 // Enter on a step: a transition and a step placed and linked, the checks
@@ -74,6 +89,7 @@ void compile_depths(benchmark::State& state)
 
 BENCHMARK(selection_move)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(receptivity_and_checks)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(receptivity_typed)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(sequence_and_undo)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(compile_depths)->ArgName("automaton")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

@@ -4,6 +4,7 @@
 #include "chart_layout.h"
 #include "chart_moves.h"
 #include "chart_placing.h"
+#include "chart_room.h"
 #include "gt_writer.h"
 
 #include <algorithm>
@@ -215,6 +216,7 @@ edit_result link_to(tpen_fichier& chart, element_ref& selection, int step_index)
         return refused("step " + chart.table_etapes[at(step_index)].nom + " is before " +
                        element_words(chart, selection) + " already");
     join_before(chart, step_index, selection.index);
+    centre_under_join(chart, selection.index);
     return placed(chart);
 }
 

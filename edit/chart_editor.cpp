@@ -7,6 +7,7 @@
 #include "chart_moves.h"
 #include "chart_names.h"
 #include "chart_problems.h"
+#include "chart_room.h"
 #include "chart_saving.h"
 #include "input_file.h"
 #include "parse_gt.h"
@@ -166,12 +167,24 @@ edit_result chart_editor::link_to(int step_index)
 
 edit_result chart_editor::set_receptivity(std::string_view text)
 {
-    return s_->change([text](tpen_fichier& c, element_ref& e) { return ::set_receptivity(c, e, text); });
+    return s_->change([text](tpen_fichier& c, element_ref& e) {
+        const tpen_fichier before = c;
+        const edit_result r = ::set_receptivity(c, e, text);
+        if (r.done)
+            make_room(c, before, e);
+        return r;
+    });
 }
 
 edit_result chart_editor::add_action(std::string_view output, int qualifier, std::string_view condition)
 {
-    return s_->change([=](tpen_fichier& c, element_ref& e) { return ::add_action(c, e, output, qualifier, condition); });
+    return s_->change([=](tpen_fichier& c, element_ref& e) {
+        const tpen_fichier before = c;
+        const edit_result r = ::add_action(c, e, output, qualifier, condition);
+        if (r.done)
+            make_room(c, before, {element_ref::step, e.index});
+        return r;
+    });
 }
 
 edit_result chart_editor::remove_action(int step_index, int action_index)
@@ -263,11 +276,42 @@ int chart_editor::error_count() const
 
 std::vector<const chart_problem*> chart_editor::problems_of(element_ref e) const
 {
-    std::vector<const chart_problem*> out;
-    for (const chart_problem& p : s_->problems)
-        if (std::find(p.elements.begin(), p.elements.end(), e) != p.elements.end())
-            out.push_back(&p);
-    return out;
+    return problems_on(s_->problems, e);
+}
+
+namespace {
+
+// The checks on a copy changed by `command`, or its refusal on `on`.
+std::vector<chart_problem> problems_if(const tpen_fichier& chart, const std::string& file, const element_ref& on,
+                                       const std::function<edit_result(tpen_fichier&)>& command)
+{
+    tpen_fichier trial = chart;
+    const edit_result r = command(trial);
+    if (!r.done)
+        return {chart_problem{chart_problem::error, on, r.message, {on}, {}}};
+    return chart_problems(trial, file);
+}
+
+}  // namespace
+
+std::vector<chart_problem> chart_editor::problems_if_receptivity(int transition, std::string_view text) const
+{
+    const element_ref t{element_ref::transition, transition};
+    return problems_if(s_->chart, s_->gt_path, t,
+                       [&](tpen_fichier& c) { return ::set_receptivity(c, t, text); });
+}
+
+std::vector<chart_problem> chart_editor::problems_if_action(int step, std::string_view output, int qualifier,
+                                                            std::string_view condition) const
+{
+    const element_ref s{element_ref::step, step};
+    return problems_if(s_->chart, s_->gt_path, s, [&](tpen_fichier& c) {
+        if (output.find_first_not_of(" \t") == std::string_view::npos)
+            return edit_result{};  // no action yet: the chart as it stands
+        declare_signal(c, output, "bool", false);  // refused when declared already
+        const bool known = qualifier == tpen_action::qualifier_N || qualifier == tpen_action::qualifier_P;
+        return ::add_action(c, s, output, known ? qualifier : tpen_action::qualifier_N, condition);
+    });
 }
 
 save_result chart_editor::save()

@@ -122,6 +122,15 @@ public:
     int error_count() const;
     // The problems about one element (for its red frame and tooltip).
     std::vector<const chart_problem*> problems_of(element_ref e) const;
+    // The checks on the chart as it would stand with the text typed so far:
+    // as the transition's receptivity, or as one more action of the step (an
+    // output not declared yet counted as the output the form will offer to
+    // declare; a qualifier not yet N or P read as N). Nothing changes: no
+    // undo step, not modified, problems() as it was. A text the chart file
+    // cannot hold gives the refusal, on the element.
+    std::vector<chart_problem> problems_if_receptivity(int transition, std::string_view text) const;
+    std::vector<chart_problem> problems_if_action(int step, std::string_view output, int qualifier,
+                                                  std::string_view condition) const;
 
     // Ctrl+S: "<base>.gt" through a temporary file and a rename, the previous
     // file kept as "<base>.gt~"; then "<base>.blif" with the compiler when the

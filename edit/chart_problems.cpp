@@ -1,5 +1,7 @@
 #include "chart_problems.h"
 
+#include <algorithm>
+
 namespace {
 
 chart_problem::level level_of(compile_note::level l)
@@ -42,4 +44,13 @@ std::vector<chart_problem> chart_problems(const tpen_fichier& chart, std::string
         problems.push_back(std::move(p));
     }
     return problems;
+}
+
+std::vector<const chart_problem*> problems_on(const std::vector<chart_problem>& all, const element_ref& e)
+{
+    std::vector<const chart_problem*> out;
+    for (const chart_problem& p : all)
+        if (std::find(p.elements.begin(), p.elements.end(), e) != p.elements.end())
+            out.push_back(&p);
+    return out;
 }

@@ -8,3 +8,6 @@
 
 // `file_name` names the chart in the lines, as tq5-compile names it.
 std::vector<chart_problem> chart_problems(const tpen_fichier& chart, std::string_view file_name);
+
+// The lines of `all` about the element.
+std::vector<const chart_problem*> problems_on(const std::vector<chart_problem>& all, const element_ref& e);

@@ -55,6 +55,19 @@ constexpr int layout_scale_min = 20, layout_scale_max = 50;
 // and a sub-link may enter its own element.
 std::vector<std::string> chart_overlaps(const tpen_fichier& chart, int scale);
 
+// The same pairs, as what they belong to: a step or a transition, or a link,
+// each by its place in the chart's table.
+struct drawn_owner {
+    enum kind { step, transition, link };
+    kind what;
+    int index;
+    friend bool operator==(const drawn_owner&, const drawn_owner&) = default;
+};
+struct overlap_pair {
+    drawn_owner first, second;
+};
+std::vector<overlap_pair> chart_overlap_pairs(const tpen_fichier& chart, int scale);
+
 // What a reader could misread in a chart's lines: two links that meet
 // though they join no common step or transition (a level line crossing an
 // upright one strictly inside both is a crossing, anything else a meeting),

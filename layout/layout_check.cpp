@@ -33,6 +33,7 @@ class sheet {
 public:
     sheet(const tpen_fichier& chart, int scale) : chart_(chart), s_(scale), size_(chart_text_size(scale)) {}
     std::vector<std::string> overlaps();
+    std::vector<overlap_pair> overlap_pairs();
 
 private:
     int steps() const { return chart_.nbr_etapes(); }
@@ -59,6 +60,9 @@ private:
     void draw_transition(int t);
     void draw_link(int k);
     std::string label(const drawn& d) const;
+    drawn_owner owner_of(const drawn& d) const;
+    // Every clashing pair of drawn things: the band, then the two in drawing order.
+    std::vector<std::tuple<pix, int, int>> clashes();
 
     const tpen_fichier& chart_;
     pix s_;
@@ -157,7 +161,33 @@ bool clash(const drawn& a, const drawn& b)
 // own column when vertical, of its bands otherwise, so a long line costs
 // no more than a short one. A pair is reported once, at the band where
 // both have begun, in the order of a walk band by band.
+drawn_owner sheet::owner_of(const drawn& d) const
+{
+    if (d.owner < steps())
+        return {drawn_owner::step, d.owner};
+    if (d.owner < steps() + transitions())
+        return {drawn_owner::transition, d.owner - steps()};
+    return {drawn_owner::link, d.owner - steps() - transitions()};
+}
+
 std::vector<std::string> sheet::overlaps()
+{
+    std::vector<std::string> text;
+    for (const auto& [b, i, j] : clashes())
+        text.push_back("scale " + std::to_string(s_) + ": " + label(all_[static_cast<std::size_t>(i)]) + " overlaps " +
+                       label(all_[static_cast<std::size_t>(j)]));
+    return text;
+}
+
+std::vector<overlap_pair> sheet::overlap_pairs()
+{
+    std::vector<overlap_pair> pairs;
+    for (const auto& [b, i, j] : clashes())
+        pairs.push_back({owner_of(all_[static_cast<std::size_t>(i)]), owner_of(all_[static_cast<std::size_t>(j)])});
+    return pairs;
+}
+
+std::vector<std::tuple<pix, int, int>> sheet::clashes()
 {
     for (int i = 0; i < steps(); ++i)
         draw_step(i);
@@ -216,11 +246,7 @@ std::vector<std::string> sheet::overlaps()
             look(*k, l, cell_of(std::max(d.y0, all_[static_cast<std::size_t>(*k)].y0)));
     }
     std::sort(found.begin(), found.end());
-    std::vector<std::string> text;
-    for (const auto& [b, i, j] : found)
-        text.push_back("scale " + std::to_string(s_) + ": " + label(all_[static_cast<std::size_t>(i)]) + " overlaps " +
-                       label(all_[static_cast<std::size_t>(j)]));
-    return text;
+    return found;
 }
 
 }
@@ -228,4 +254,9 @@ std::vector<std::string> sheet::overlaps()
 std::vector<std::string> chart_overlaps(const tpen_fichier& chart, int scale)
 {
     return sheet(chart, scale).overlaps();
+}
+
+std::vector<overlap_pair> chart_overlap_pairs(const tpen_fichier& chart, int scale)
+{
+    return sheet(chart, scale).overlap_pairs();
 }

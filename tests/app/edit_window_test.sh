@@ -105,6 +105,13 @@ same_trace() {  # same_trace NAME EVENTS LEVELS: mine/NAME against the example
     [ "$(wc -l <"$1-mine.trace")" = 201 ] || fail "$1: $(wc -l <"$1-mine.trace") trace lines"
     cmp -s "$1-mine.trace" "$1-example.trace" || { fail "$1: traces differ"; diff "$1-mine.trace" "$1-example.trace" | head; }
 }
+# red_pixels SHOT "W H X Y": how many pure red pixels the rectangle holds.
+red_pixels() {
+    local w h x y
+    read -r w h x y <<<"$2"
+    convert "$shots/$1.png" -crop "${w}x${h}+${x}+${y}" +repage -fill black +opaque 'rgb(255,0,0)' \
+        -fill white -opaque 'rgb(255,0,0)' -colorspace gray -format '%[fx:round(mean*w*h)]' info:
+}
 # An empty chart with the example's declarations: only its initial step 0.
 empty_chart() {  # empty_chart NAME INPUTS OUTPUTS
     printf 'Name: %s\nInput: %s EndInput:\nOutput: %s EndOutput:\nStep:\nIS: 0 3 2\nEndStep:\nTransition:\nEndTransition:\nLink:\nEndLinkTable:\nAssertion: EndAssertion:\n' "$@"
@@ -173,7 +180,10 @@ if start_edit parallel mine/parallel; then
     quit_edit parallel
 fi
 
-# A misspelled name, left undeclared, is framed red and counted in the title.
+# A misspelled name is checked as it is typed, before Enter: its message in
+# the dialog, transition 0 framed red and the title counting it, the chart
+# not marked changed; mended, all of it goes. Left undeclared after Enter,
+# it stays framed red and counted.
 cp "$examples"/toggle.gt mine/typo.gt
 if start_edit typo mine/typo; then
     keys Down e
@@ -182,8 +192,21 @@ if start_edit typo mine/typo; then
         sleep 0.3
         x_key "$d" ctrl+a
         x_type "$d" "aa"
-        sleep 0.3
+        sleep 0.5
         x_shot "$shots/edit-typing.png" "$d"
+        shot edit-typing-chart
+        case $(title) in *"typo.gt (1 error)"*) ;; *) fail "typing: title $(title)" ;; esac
+        [ "$(red_pixels edit-typing "400 70 10 58")" -gt 20 ] || fail "typing: no message in the dialog"
+        expect_pixel edit-typing-chart "60 163" $red "the red frame over transition 0 while typing"
+        x_key "$d" BackSpace
+        sleep 0.5
+        x_shot "$shots/edit-typing-mended.png" "$d"
+        shot edit-typing-mended-chart
+        case $(title) in *"typo.gt (0 errors)"*) ;; *) fail "typing mended: title $(title)" ;; esac
+        [ "$(red_pixels edit-typing-mended "400 70 10 58")" = 0 ] || fail "typing mended: a message in the dialog"
+        [ "$(pixel edit-typing-mended-chart 60 163)" = "$red" ] && fail "typing mended: transition 0 still framed red"
+        x_type "$d" "a"
+        sleep 0.3
         x_key "$d" Return
         o=$(x_wait_window '^declare aa$' 10) || true
         [ -n "$o" ] || fail "typo: aa not offered for declaration"
@@ -272,6 +295,25 @@ if start_edit fresh mine/fresh; then
     grep -q '"y" : bool' mine/fresh.gt || fail "fresh: y not declared as an output"
     grep -Eq "^IS: 7 4 6 " mine/fresh.gt || fail "fresh: step 1 not moved to (4, 6), numbered 7, initial: $(grep -E '^[IN]S: [17] ' mine/fresh.gt)"
     [ -f mine/fresh.blif ] || fail "fresh: no automaton written for a chart without errors"
+fi
+
+# A taller window: the sliders reach only what the sheet cannot show, so
+# End leaves a chart that now fits at the top of the sheet.
+empty_chart tall '"a" : event' '"lamp" : bool' >mine/tall.gt
+if start_edit tall mine/tall; then
+    for _ in $(seq 5); do keys Return Down; done
+    keys Home
+    xdotool windowsize "$w" 1000 960
+    sleep 1
+    keys End
+    sleep 0.5
+    shot edit-tall
+    # Step 0's square at grid (3, 2), 30 pixels a cell, below the sheet's top at 60.
+    [ "$(ticked edit-tall "90 110")" = 1 ] || [ "$(ticked edit-tall "75 120")" = 1 ] ||
+        fail "tall: step 0 scrolled away after End in a window that shows it all"
+    xdotool getwindowgeometry "$w" | grep -q 'Geometry: 1000x960' || fail "tall: the window did not grow"
+    kill "$pid"
+    wait "$pid" 2>/dev/null
 fi
 
 # A file the reader refuses opens nowhere: an alert, then status 1.

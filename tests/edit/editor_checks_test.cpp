@@ -5,6 +5,7 @@
 #include "chart_digest.h"
 #include "chart_editor.h"
 #include "chart_layout.h"
+#include "chart_problems.h"
 #include "edit_fixtures.h"
 #include "gt_writer.h"
 
@@ -86,6 +87,58 @@ TEST(editor_checks, problems_follow_every_change)
               "parsing error in expression: name \"misspelt\" not identificated ...");
     e.undo();
     EXPECT_EQ(e.error_count(), 0);
+}
+
+// What is being typed: each case is a text as the receptivity of transition
+// 0 (output empty) or as a new action of step 1, and the elements the
+// errors fall on; the chart, its history and its problems stay as they were.
+struct typed_case {
+    const char* output;
+    const char* text;
+    int qualifier;
+    std::vector<ref> errors;
+    const char* first_error;  // the start of the first error's line, "" for none
+};
+
+const typed_case typed_cases[] = {
+    {"", "a and misspelt", 0, {{ref::transition, 0}}, "toggle.gt: transition 0: receptivity \"a and misspelt\" refused"},
+    {"", "not a", 0, {}, ""},
+    {"", "a\"", 0, {{ref::transition, 0}}, "a chart file cannot hold \"\"\""},
+    {"lamp", "misspelt", tpen_action::qualifier_N, {{ref::action, 1, 1}}, "toggle.gt: step 1"},
+    {"lamp", "", tpen_action::qualifier_P, {}, ""},
+    {"horn", "", -1, {}, ""},  // not declared yet: the form offers it at Enter
+    {"a", "", tpen_action::qualifier_N, {{ref::step, 1}}, "\"a\" is not an output of the chart"},
+    {" ", "misspelt", tpen_action::qualifier_N, {}, ""},  // no output yet: no action to check
+};
+
+TEST(editor_checks, problems_as_the_user_types)
+{
+    chart_editor e(read_chart(example("toggle")), "toggle.gt");
+    const tpen_fichier before = e.chart();
+    for (const typed_case& c : typed_cases) {
+        const bool receptivity = std::string_view(c.output).empty();
+        const std::vector<chart_problem> typed = receptivity ? e.problems_if_receptivity(0, c.text)
+                                                             : e.problems_if_action(1, c.output, c.qualifier, c.text);
+        std::vector<ref> errors;
+        for (const chart_problem& p : typed)
+            if (p.severity == chart_problem::error)
+                errors.push_back(p.where);
+        EXPECT_EQ(errors, c.errors) << c.output << " / " << c.text;
+        if (!c.errors.empty()) {
+            EXPECT_EQ(problems_on(typed, c.errors.front()).size(), 1u) << c.text;
+            EXPECT_EQ(typed.front().text.rfind(c.first_error, 0), 0u) << typed.front().text;
+        }
+        EXPECT_TRUE(e.chart() == before) << c.text;
+        EXPECT_TRUE(e.problems().empty()) << c.text;
+        EXPECT_FALSE(e.modified()) << c.text;
+        EXPECT_FALSE(e.can_undo()) << c.text;
+    }
+    // On a chart with an error already, the typed text that mends it leaves none.
+    e.select({ref::transition, 0});
+    ASSERT_TRUE(e.set_receptivity("misspelt").done);
+    EXPECT_EQ(e.error_count(), 1);
+    EXPECT_TRUE(e.problems_if_receptivity(0, "a").empty());
+    EXPECT_EQ(e.error_count(), 1);
 }
 
 TEST(editor_checks, save_writes_the_chart_its_backup_and_its_automaton)
@@ -199,6 +252,9 @@ TEST(editor_checks, parallel_built_with_the_keys)
     ASSERT_TRUE(e.link_to(0).done);  // transition 3 back to step 0
     ASSERT_TRUE(e.link_to(4).done);  // step 4 before it too
     EXPECT_EQ(structure(e.chart()), structure(read_chart(example("parallel"))));
+    // Under the middle of the double bar that joins steps 3 and 4.
+    EXPECT_EQ(e.chart().table_transitions[3].x, (e.chart().table_etapes[3].x + e.chart().table_etapes[4].x) / 2);
+    EXPECT_NE(e.chart().table_etapes[3].x, e.chart().table_etapes[4].x);
     EXPECT_TRUE(every_pair_drawn(e.chart()));
     EXPECT_TRUE(chart_overlaps(e.chart(), layout_scale_min).empty());
     EXPECT_TRUE(chart_line_faults(e.chart()).empty());
