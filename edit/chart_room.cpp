@@ -117,8 +117,9 @@ void apply(tpen_fichier& chart, const push& m)
 
 void centre_under_join(tpen_fichier& chart, int transition)
 {
-    const tpen_transition& t = chart.table_transitions[static_cast<std::size_t>(transition)];
+    // The layout may replace the chart's tables: take the transition after it.
     lay_out_chart(chart);
+    const tpen_transition& t = chart.table_transitions[static_cast<std::size_t>(transition)];
     if (t.pre.size() < 2)
         return;
     const auto [lo, hi] = std::minmax_element(t.pre.begin(), t.pre.end(), [&](int a, int b) {
