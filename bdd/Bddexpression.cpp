@@ -259,7 +259,12 @@ void Bddexpressionwood::learn_expression(Bddexpression* e)
         indexes_.insert(i);
     }
     table_[k] = e;
-    from_[k] = e->set_of_var_dependances();
+    from_[k].clear();
+    if (e->function.node() != nullptr) {
+        // Sorted already: each entry goes in at the end, without a search.
+        const std::vector<long>& reads = manager_->indexes_depend_on(e->function);
+        from_[k].insert(reads.begin(), reads.end());
+    }
     for (long d : from_[k])
         to_[static_cast<std::size_t>(d)].insert(i);
 

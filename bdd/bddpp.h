@@ -127,6 +127,9 @@ public:
 
     std::set<long> set_of_id_depend_on(const bdd& f);
     std::set<long> set_of_index_depend_on(const bdd& f);
+    // The same variables, sorted, in a vector the next query reuses.
+    const std::vector<long>& ids_depend_on(const bdd& f);
+    const std::vector<long>& indexes_depend_on(const bdd& f);
     void Present_variables(const bdd& f, std::vector<int>& flags);
     bool exists_common_variables(const bdd& f, const bdd& g);
 
@@ -231,6 +234,9 @@ private:
     std::uint8_t& mark_of(std::uint32_t i);
     std::int32_t& local_number_of(std::uint32_t i);
     void check_same_manager(const bdd& f, const char* operation) const;
+    // Ends the program, as a dependency query `query` on a foreign function.
+    void check_own(const bdd& f, const char* query) const;
+    std::vector<long>& collect_ids(const bdd& f);
     template <class F>
     void for_each_reachable(const bdd& root, F visit);
     [[noreturn]] void operand_failure(op which, long r, edge x, edge y, edge result);
@@ -254,6 +260,8 @@ private:
     // dumps: by node index, made on first use.
     std::uint32_t visit_stamp_ = 0;
     std::vector<std::uint32_t> visits_;
+    std::vector<std::uint32_t> walk_stack_;
+    std::vector<long> depend_on_;
     std::vector<std::uint8_t> marks_;
     std::vector<std::int32_t> local_numbers_;
     std::vector<int> cube_vector_;
