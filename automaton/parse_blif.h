@@ -84,7 +84,7 @@ public:
 
 private:
     void note_line(int token);
-    void found(std::string_view problem, const std::string& name, long line) const;
+    void found(std::string_view problem, std::string_view name, long line) const;
     bool refuse(std::string_view problem, const std::string& name, long line);
 
     bool refused_ = false;
