@@ -258,13 +258,22 @@ void bddpp_manager::collect(std::span<const edge> given)
     ++collections_;
 }
 
+void bddpp_manager::reserve_variables(std::size_t count)
+{
+    names_.reserve(count);
+    name_map_.reserve(count);
+    var_nodes_.reserve(count);
+    index_of_id_.reserve(count);
+    id_of_index_.reserve(count);
+}
+
 bdd bddpp_manager::New_var_last(std::string_view name)
 {
-    if (auto it = name_map_.find(name); it != name_map_.end())
-        return handle(var_nodes_[static_cast<std::size_t>(it->second)] * 2);
     const long id = variable_count();
+    const auto [it, fresh] = name_map_.try_emplace(std::string(name), id);
+    if (!fresh)
+        return handle(var_nodes_[static_cast<std::size_t>(it->second)] * 2);
     names_.emplace_back(name);
-    name_map_.emplace(std::string(name), id);
     const std::uint32_t n = new_node(static_cast<std::int32_t>(id), 0, 1, false);
     var_nodes_.push_back(n);
     index_of_id_.push_back(id);

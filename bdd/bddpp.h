@@ -93,6 +93,8 @@ public:
 
     // Variables, in creation order (index and id coincide).
     bdd New_var_last(std::string_view name);
+    // Room for `count` variables in all, made at once rather than as they come.
+    void reserve_variables(std::size_t count);
     long variable_count() const { return static_cast<long>(names_.size()); }
 
     bdd Bdd_one();
