@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <iostream>
 #include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -253,6 +254,42 @@ void collect_names(std::string_view text, first_pass_names& n)
     }
 }
 
+// Rows whose output value is 1, "-" or missing form the ON-set: the function
+// is the OR of their cubes. Rows whose output value is 0 form the OFF-set:
+// the function is the complement of the OR of their cubes. A cover may not
+// mix the two, nor hold a row longer than its names. Empty when the function
+// is in `f`; otherwise why the cover is malformed. `literals` is room for the
+// variables of the names.
+std::string_view cover_function(bddpp_manager& m, const std::vector<std::string>& names,
+                                const std::vector<std::vector<int>>& rows, std::vector<bdd>& literals, bdd& f)
+{
+    const std::size_t k = names.size();
+    // Each input name's variable, found once for all the rows.
+    literals.clear();
+    for (std::size_t j = 0; j + 1 < k; ++j)
+        literals.push_back(m.Bdd_var_by_name(names[j]));
+    bool on_set = false, off_set = false;
+    f = m.Bdd_zero();
+    for (const std::vector<int>& row : rows) {
+        if (row.size() > k)
+            return "a row holds more values than the cover has names";
+        bdd product = m.Bdd_one();
+        for (std::size_t j = 0; j + 1 < k && j < row.size(); ++j) {
+            if (row[j] == 0)
+                product = m.Bdd_and(product, m.Bdd_not(literals[j]));
+            else if (row[j] == 1)
+                product = m.Bdd_and(product, literals[j]);
+        }
+        (row.size() == k && row[k - 1] == 0 ? off_set : on_set) = true;
+        f = m.Bdd_or(f, product);
+    }
+    if (on_set && off_set)
+        return "rows with output 1 and rows with output 0";
+    if (off_set)
+        f = m.Bdd_not(f);
+    return {};
+}
+
 }
 
 void class_blif_parser::report(const std::string& message, long line, const std::string& what) const
@@ -330,14 +367,17 @@ bool class_blif_parser::preparse(std::istream& in)
         }
     if (!accepted)
         return false;
-    for (std::string_view s : n.inputs)
-        inputs_.emplace(s);
     latch_nexts_ = strings_of(n.nexts);
     initial_values_.assign(n.currents.size(), 0);
     declaration_ = b_autom_dec::make(strings_of(n.currents), latch_nexts_, strings_of(n.inputs),
                                      strings_of(n.outputs), strings_of(n.locals));
     if (!declaration_)
         return false;
+    const std::size_t variables = static_cast<std::size_t>(declaration_->manager_associe()->variable_count());
+    is_input_.assign(variables, 0);
+    defined_.assign(variables, 0);
+    for (std::string_view s : n.inputs)
+        is_input_[static_cast<std::size_t>(declaration_->ident_associe(s))] = 1;
     return true;
 }
 
@@ -419,19 +459,25 @@ bool class_blif_parser::latch(const std::string& name, bool initial_one)
     return true;
 }
 
+// Every name of the file is a variable, found once here by its name; a
+// name the first pass did not see as it is (a word cut by a backslash) has none.
 bool class_blif_parser::cover(std::vector<std::string> names, std::vector<std::vector<int>> rows)
 {
-    const std::string output = names.back();
-    if (inputs_.count(output))
+    const std::string& output = names.back();
+    const long index = declaration_->ident_associe(output);
+    if (index >= 0 && is_input_[static_cast<std::size_t>(index)])
         return refuse("a cover defines an input !", output, statement_line());
-    if (!defined_.insert(output).second)
+    const bool defined_before = index >= 0 ? std::exchange(defined_[static_cast<std::size_t>(index)], 1) != 0
+                                           : !defined_elsewhere_.insert(output).second;
+    if (defined_before)
         return refuse("two covers define the same signal !", output, statement_line());
-    class_equation_blif e;
-    e.add_vars(std::move(names));
-    e.add_pla(std::move(rows));
-    const std::string_view malformed = e.bddexpression_convert(*declaration_);
-    if (malformed.empty())
+    bddpp_manager& m = *declaration_->manager_associe();
+    bdd f;
+    const std::string_view malformed = cover_function(m, names, rows, literals_, f);
+    if (malformed.empty()) {
+        declaration_->add_equation(output, index >= 0 ? m.Bdd_var_by_index(index) : m.Bdd_zero(), f);
         return true;
+    }
     report("error in blif definition about \"" + output + "\" variable", statement_line(),
            "cover of \"" + output + "\": " + std::string(malformed));
     refused_ = true;
@@ -442,7 +488,7 @@ bool class_blif_parser::finish()
 {
     std::size_t k = 0;
     for (const std::string& next : latch_nexts_) {
-        if (!defined_.count(next))
+        if (!defined_[static_cast<std::size_t>(declaration_->ident_associe(next))])
             return refuse("no cover defines the next state of a latch !", next,
                           k < latch_lines_.size() ? latch_lines_[k] : token_line_);
         ++k;
@@ -477,36 +523,4 @@ blif_reading read_blif(std::string_view name, std::istream& in, std::ostream& lo
     if (reader.parse(log, 1) != 0)
         return {nullptr, reader.refused() ? blif_error::refused : blif_error::syntax};
     return {reader.take_automaton(), blif_error::none};
-}
-
-// Rows whose output value is 1, "-" or missing form the ON-set: the function
-// is the OR of their cubes. Rows whose output value is 0 form the OFF-set:
-// the function is the complement of the OR of their cubes. A cover may not
-// mix the two, nor hold a row longer than its names.
-std::string_view class_equation_blif::bddexpression_convert(b_autom_dec& declaration) const
-{
-    bddpp_manager& m = *declaration.manager_associe();
-    const std::size_t k = names_.size();
-    const std::string& output = names_.back();
-    bool on_set = false, off_set = false;
-    bdd f = m.Bdd_zero();
-    for (const std::vector<int>& row : rows_) {
-        if (row.size() > k)
-            return "a row holds more values than the cover has names";
-        bdd product = m.Bdd_one();
-        for (std::size_t j = 0; j + 1 < k && j < row.size(); ++j) {
-            if (row[j] == 0)
-                product = m.Bdd_and(product, m.Bdd_not(m.Bdd_var_by_name(names_[j])));
-            else if (row[j] == 1)
-                product = m.Bdd_and(product, m.Bdd_var_by_name(names_[j]));
-        }
-        (row.size() == k && row[k - 1] == 0 ? off_set : on_set) = true;
-        f = m.Bdd_or(f, product);
-    }
-    if (on_set && off_set)
-        return "rows with output 1 and rows with output 0";
-    if (off_set)
-        f = m.Bdd_not(f);
-    declaration.add_equation(output, m.Bdd_var_by_name(output), f);
-    return {};
 }
