@@ -9,8 +9,11 @@
 #include "trace_line.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <iostream>
-#include <unordered_map>
+#include <tuple>
+#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -97,6 +100,86 @@ struct name_facts {
     unsigned char groups = 0;
 };
 
+// The facts of every name met, by name: open addressing in one array kept
+// at most half full, so that a name costs one hash and a probe or two, and
+// no allocation of its own.
+class name_table {
+public:
+    // The facts of `name`, made with `line` when the name is met for the first time (true).
+    std::pair<name_facts*, bool> try_emplace(std::string_view name, long line)
+    {
+        if (2 * (count_ + 1) > slots_.size())
+            grow();
+        entry& e = slots_[place(name)];
+        if (e.used)
+            return {&e.facts, false};
+        e = {name, name_facts{line}, true};
+        ++count_;
+        return {&e.facts, true};
+    }
+
+    const name_facts* find(std::string_view name) const
+    {
+        if (slots_.empty())
+            return nullptr;
+        const entry& e = slots_[place(name)];
+        return e.used ? &e.facts : nullptr;
+    }
+
+    void reserve(std::size_t names)
+    {
+        while (2 * names > slots_.size())
+            grow();
+    }
+
+private:
+    struct entry {
+        std::string_view name;
+        name_facts facts{0};
+        bool used = false;
+    };
+
+    // Eight bytes at a time, then the rest byte by byte.
+    static std::uint64_t hash(std::string_view s)
+    {
+        std::uint64_t h = s.size() * 0x9E3779B97F4A7C15ull;
+        std::size_t k = 0;
+        for (; k + 8 <= s.size(); k += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, s.data() + k, 8);
+            h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+            h ^= h >> 32;
+        }
+        std::uint64_t w = 0;
+        for (; k < s.size(); ++k)
+            w = w << 8 | static_cast<unsigned char>(s[k]);
+        h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
+        return h ^ h >> 29;
+    }
+
+    // The slot of `name`, or the free slot where it would go.
+    std::size_t place(std::string_view name) const
+    {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t i = static_cast<std::size_t>(hash(name)) & mask;
+        while (slots_[i].used && slots_[i].name != name)
+            i = (i + 1) & mask;
+        return i;
+    }
+
+    void grow()
+    {
+        std::vector<entry> old(std::max<std::size_t>(64, 2 * slots_.size()));
+        old.swap(slots_);
+        for (const entry& e : old)
+            if (e.used)
+                slots_[place(e.name)] = e;
+    }
+
+    std::vector<entry> slots_;
+    std::size_t count_ = 0;
+};
+
 // Names gather in file order and are sorted once at the end of the pass: a
 // large file's tens of thousands of names cost a sort, not a tree insertion
 // each. Every name is a view into the file's text.
@@ -104,18 +187,18 @@ struct first_pass_names {
     std::vector<std::string_view> inputs, outputs, locals;  // sorted byte-wise, each once, after the pass
     std::vector<std::string_view> currents, nexts;           // in file order
     std::vector<std::string_view> not_identifiers;  // in file order, each once
-    std::unordered_map<std::string_view, name_facts> facts;
+    name_table facts;
 
     // 0 for a name never met as it is (one whose trailing backslashes were cut).
     long line_of(std::string_view name) const
     {
-        const auto it = facts.find(name);
-        return it == facts.end() ? 0 : it->second.line;
+        const name_facts* f = facts.find(name);
+        return f == nullptr ? 0 : f->line;
     }
     bool in(std::string_view name, unsigned groups) const
     {
-        const auto it = facts.find(name);
-        return it != facts.end() && (it->second.groups & groups) != 0;
+        const name_facts* f = facts.find(name);
+        return f != nullptr && (f->groups & groups) != 0;
     }
 };
 
@@ -215,9 +298,7 @@ void collect_names(std::string_view text, first_pass_names& n)
         bool fresh = false;
         name_facts* facts = nullptr;
         if (state >= 2 && state <= 5 && !row) {
-            const auto [it, inserted] = n.facts.try_emplace(w, name_facts{words.line()});
-            facts = &it->second;
-            fresh = inserted;
+            std::tie(facts, fresh) = n.facts.try_emplace(w, words.line());
             if (fresh)
                 check_name(w, n);
         }
@@ -242,7 +323,7 @@ void collect_names(std::string_view text, first_pass_names& n)
             facts->groups |= in_nexts;
             if (words.next_word(w)) {
                 check_name(w, n);
-                n.facts.try_emplace(w, name_facts{words.line()}).first->second.groups |= in_currents;
+                n.facts.try_emplace(w, words.line()).first->groups |= in_currents;
                 n.currents.push_back(w);
                 words.next_word(w);
             }
