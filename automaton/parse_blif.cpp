@@ -9,6 +9,7 @@
 #include "trace_line.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <iostream>
@@ -215,21 +216,37 @@ void check_name(std::string_view w, first_pass_names& n)
         n.not_identifiers.push_back(w);
 }
 
-// Byte-wise, as std::string compares, but inline: the names of a large
-// file are short and many, and a library call per comparison would cost
-// more than the comparison.
-bool byte_less(std::string_view a, std::string_view b)
-{
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t k = 0; k < n; ++k)
-        if (a[k] != b[k])
-            return static_cast<unsigned char>(a[k]) < static_cast<unsigned char>(b[k]);
-    return a.size() < b.size();
-}
+// Byte-wise, as std::string compares, but inline and eight bytes at a time:
+// the names of a large file are many, short, and share long prefixes
+// (EXPORTED_ZX1, EXPORTED_ZX2...), and a library call per comparison would
+// cost more than the comparison.
+struct byte_less {
+    bool operator()(std::string_view a, std::string_view b) const
+    {
+        const std::size_t n = std::min(a.size(), b.size());
+        std::size_t k = 0;
+        for (; k + 8 <= n; k += 8) {
+            std::uint64_t x, y;
+            std::memcpy(&x, a.data() + k, 8);
+            std::memcpy(&y, b.data() + k, 8);
+            if (x != y)
+                return to_big_endian(x) < to_big_endian(y);
+        }
+        for (; k < n; ++k)
+            if (a[k] != b[k])
+                return static_cast<unsigned char>(a[k]) < static_cast<unsigned char>(b[k]);
+        return a.size() < b.size();
+    }
+
+    static std::uint64_t to_big_endian(std::uint64_t x)
+    {
+        return std::endian::native == std::endian::big ? x : __builtin_bswap64(x);
+    }
+};
 
 void sort_once(std::vector<std::string_view>& names)
 {
-    std::sort(names.begin(), names.end(), byte_less);
+    std::sort(names.begin(), names.end(), byte_less{});
     names.erase(std::unique(names.begin(), names.end()), names.end());
 }
 
@@ -408,11 +425,11 @@ bool class_blif_parser::preparse(std::istream& in)
     sort_once(n.outputs);
     // A latch name met first in a cover is no local.
     std::erase_if(n.locals, [&](std::string_view s) { return n.in(s, in_currents | in_nexts); });
-    std::sort(n.locals.begin(), n.locals.end(), byte_less);
+    std::sort(n.locals.begin(), n.locals.end(), byte_less{});
 
     std::vector<std::string_view> both;
     std::set_intersection(n.inputs.begin(), n.inputs.end(), n.outputs.begin(), n.outputs.end(),
-                          std::back_inserter(both), byte_less);
+                          std::back_inserter(both), byte_less{});
     if (!both.empty()) {
         for (std::string_view s : both)
             found("sets of inputs and outputs are not exclusive !", s, n.line_of(s));
