@@ -5,6 +5,7 @@
 #include "duration.h"
 #include "input_file.h"
 #include "message_sink.h"
+#include "name_hash.h"
 #include "parse_blif.tab.h"
 #include "trace_line.h"
 
@@ -140,29 +141,11 @@ private:
         bool used = false;
     };
 
-    // Eight bytes at a time, then the rest byte by byte.
-    static std::uint64_t hash(std::string_view s)
-    {
-        std::uint64_t h = s.size() * 0x9E3779B97F4A7C15ull;
-        std::size_t k = 0;
-        for (; k + 8 <= s.size(); k += 8) {
-            std::uint64_t w;
-            std::memcpy(&w, s.data() + k, 8);
-            h = (h ^ w) * 0xFF51AFD7ED558CCDull;
-            h ^= h >> 32;
-        }
-        std::uint64_t w = 0;
-        for (; k < s.size(); ++k)
-            w = w << 8 | static_cast<unsigned char>(s[k]);
-        h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
-        return h ^ h >> 29;
-    }
-
     // The slot of `name`, or the free slot where it would go.
     std::size_t place(std::string_view name) const
     {
         const std::size_t mask = slots_.size() - 1;
-        std::size_t i = static_cast<std::size_t>(hash(name)) & mask;
+        std::size_t i = static_cast<std::size_t>(tq5::hash_name(name)) & mask;
         while (slots_[i].used && slots_[i].name != name)
             i = (i + 1) & mask;
         return i;

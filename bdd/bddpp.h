@@ -243,9 +243,15 @@ private:
     void for_each_reachable(const bdd& root, F visit);
     [[noreturn]] void operand_failure(op which, long r, edge x, edge y, edge result);
     void note_peak();
+    // The slot of `name` in name_slots_, or the free slot where it would go.
+    std::size_t name_slot(std::string_view name) const;
+    void index_names(std::size_t slots);
+    long id_of_name(std::string_view name) const;
 
     std::vector<std::string> names_;
-    std::unordered_map<std::string, long, tq5::name_hash, std::equal_to<>> name_map_;
+    // Variable ids by name: open addressing, at most half full, an entry
+    // being id + 1 (0: free) and the name itself read from names_.
+    std::vector<std::uint32_t> name_slots_;
     std::vector<std::uint32_t> var_nodes_;
     std::vector<long> index_of_id_;
     std::vector<long> id_of_index_;
