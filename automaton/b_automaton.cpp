@@ -28,6 +28,8 @@ b_autom_dec::b_autom_dec(std::vector<std::string> states, std::vector<std::strin
       output_names(std::move(outputs)), local_names(std::move(locals))
 {
     manager_ = std::make_unique<bddpp_manager>();
+    manager_->reserve_variables(state_names.size() + next_names.size() + input_names.size() + output_names.size()
+                                + local_names.size());
     wood_ = std::make_unique<Bddexpressionwood>(manager_.get());
     for (const std::vector<std::string>* group : {&state_names, &next_names, &input_names, &output_names, &local_names})
         for (const std::string& name : *group)

@@ -29,7 +29,7 @@ public:
 
     bddpp_manager* manager_associe() { return manager_.get(); }
     Bddexpressionwood* wood_associee() { return wood_.get(); }
-    long ident_associe(const std::string& name) const { return manager_->Index_var_by_name(name); }
+    long ident_associe(std::string_view name) const { return manager_->Index_var_by_name(name); }
     // Registers an equation; the declaration keeps it for the whole run.
     void add_equation(const std::string& name, const bdd& variable, const bdd& function);
 

@@ -5,50 +5,81 @@
 #include "duration.h"
 #include "input_file.h"
 #include "message_sink.h"
+#include "name_hash.h"
 #include "parse_blif.tab.h"
 #include "trace_line.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <iostream>
-#include <unordered_map>
+#include <tuple>
+#include <unordered_set>
+#include <utility>
 
 namespace {
 
+// The whole file, read once for the first pass: its words are views into it,
+// so that no word is copied or allocated. The second pass reads the stream again.
+std::string read_all(std::istream& in)
+{
+    std::streambuf& buffer = *in.rdbuf();
+    std::string text;
+    std::size_t size = 0;
+    text.resize(std::size_t(1) << 16);
+    for (;;) {
+        const std::streamsize got = buffer.sgetn(text.data() + size, static_cast<std::streamsize>(text.size() - size));
+        if (got <= 0)
+            break;
+        size += static_cast<std::size_t>(got);
+        if (size == text.size())
+            text.resize(2 * text.size());
+    }
+    text.resize(size);
+    return text;
+}
+
+constexpr bool is_space(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
 // Whitespace-separated words, "#" to the end of the line being no word.
-// Characters come straight from the stream's buffer: a checked get() per
-// character is a visible share of reading a large file.
 class word_reader {
 public:
-    explicit word_reader(std::istream& in) : in_(*in.rdbuf()) {}
+    explicit word_reader(std::string_view text) : text_(text) {}
 
-    bool next(std::string& word)
+    bool next(std::string_view& word)
     {
-        word.clear();
-        word_line_ = line_;
-        int c;
-        while ((c = in_.sbumpc()) != EOF) {
-            if (c == '#')
-                while ((c = in_.sbumpc()) != EOF && c != '\n')
-                    ;
-            else if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\v' && c != '\f') {
-                word += static_cast<char>(c);
-                continue;
-            }
-            if (!word.empty()) {
+        const std::size_t n = text_.size();
+        for (;;) {
+            if (at_ == n)
+                return false;
+            const char c = text_[at_];
+            if (c == '#') {
+                while (at_ < n && text_[at_] != '\n')
+                    ++at_;
+            } else if (is_space(c)) {
                 line_ += c == '\n';
-                return true;
+                ++at_;
+            } else {
+                break;
             }
-            line_ += c == '\n';
-            word_line_ = line_;
         }
-        return !word.empty();
+        const std::size_t start = at_;
+        while (at_ < n && !is_space(text_[at_]) && text_[at_] != '#')
+            ++at_;
+        word = text_.substr(start, at_ - start);
+        word_line_ = line_;
+        return true;
     }
 
     // The line of the last word read, counting from 1.
     long line() const { return word_line_; }
 
     // The next word that is not a lone backslash.
-    bool next_word(std::string& word)
+    bool next_word(std::string_view& word)
     {
         while (next(word))
             if (word != "\\")
@@ -57,19 +88,102 @@ public:
     }
 
 private:
-    std::streambuf& in_;
+    std::string_view text_;
+    std::size_t at_ = 0;
     long line_ = 1;
     long word_line_ = 1;
 };
 
+// What the first pass knows of a name: where it is first met, and the
+// declarations it is in (one bit each).
+enum group : unsigned char { in_inputs = 1, in_outputs = 2, in_currents = 4, in_nexts = 8 };
+struct name_facts {
+    long line;
+    unsigned char groups = 0;
+};
+
+// The facts of every name met, by name: open addressing in one array kept
+// at most half full, so that a name costs one hash and a probe or two, and
+// no allocation of its own.
+class name_table {
+public:
+    // The facts of `name`, made with `line` when the name is met for the first time (true).
+    std::pair<name_facts*, bool> try_emplace(std::string_view name, long line)
+    {
+        if (2 * (count_ + 1) > slots_.size())
+            grow();
+        entry& e = slots_[place(name)];
+        if (e.used)
+            return {&e.facts, false};
+        e = {name, name_facts{line}, true};
+        ++count_;
+        return {&e.facts, true};
+    }
+
+    const name_facts* find(std::string_view name) const
+    {
+        if (slots_.empty())
+            return nullptr;
+        const entry& e = slots_[place(name)];
+        return e.used ? &e.facts : nullptr;
+    }
+
+    void reserve(std::size_t names)
+    {
+        while (2 * names > slots_.size())
+            grow();
+    }
+
+private:
+    struct entry {
+        std::string_view name;
+        name_facts facts{0};
+        bool used = false;
+    };
+
+    // The slot of `name`, or the free slot where it would go.
+    std::size_t place(std::string_view name) const
+    {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t i = static_cast<std::size_t>(tq5::hash_name(name)) & mask;
+        while (slots_[i].used && slots_[i].name != name)
+            i = (i + 1) & mask;
+        return i;
+    }
+
+    void grow()
+    {
+        std::vector<entry> old(std::max<std::size_t>(64, 2 * slots_.size()));
+        old.swap(slots_);
+        for (const entry& e : old)
+            if (e.used)
+                slots_[place(e.name)] = e;
+    }
+
+    std::vector<entry> slots_;
+    std::size_t count_ = 0;
+};
+
 // Names gather in file order and are sorted once at the end of the pass: a
-// large file's tens of thousands of names cost a sort, not a tree insertion each.
+// large file's tens of thousands of names cost a sort, not a tree insertion
+// each. Every name is a view into the file's text.
 struct first_pass_names {
-    std::vector<std::string> inputs, outputs, locals;  // sorted byte-wise, each once, after the pass
-    std::vector<std::string> currents, nexts;           // in file order
-    std::vector<std::string> sorted_currents, sorted_nexts;
-    std::vector<std::string> not_identifiers;  // in file order, each once
-    std::unordered_map<std::string, long> lines;  // where each name is first met
+    std::vector<std::string_view> inputs, outputs, locals;  // sorted byte-wise, each once, after the pass
+    std::vector<std::string_view> currents, nexts;           // in file order
+    std::vector<std::string_view> not_identifiers;  // in file order, each once
+    name_table facts;
+
+    // 0 for a name never met as it is (one whose trailing backslashes were cut).
+    long line_of(std::string_view name) const
+    {
+        const name_facts* f = facts.find(name);
+        return f == nullptr ? 0 : f->line;
+    }
+    bool in(std::string_view name, unsigned groups) const
+    {
+        const name_facts* f = facts.find(name);
+        return f != nullptr && (f->groups & groups) != 0;
+    }
 };
 
 // The scanner reads a name such as a.b as the two names a and b, so the two
@@ -82,37 +196,65 @@ void check_name(std::string_view w, first_pass_names& n)
     if (w.empty() || w[0] == '.' || blif::is_name(w))
         return;
     if (std::find(n.not_identifiers.begin(), n.not_identifiers.end(), w) == n.not_identifiers.end())
-        n.not_identifiers.emplace_back(w);
+        n.not_identifiers.push_back(w);
+}
+
+// Byte-wise, as std::string compares, but inline and eight bytes at a time:
+// the names of a large file are many, short, and share long prefixes
+// (EXPORTED_ZX1, EXPORTED_ZX2...), and a library call per comparison would
+// cost more than the comparison.
+struct byte_less {
+    bool operator()(std::string_view a, std::string_view b) const
+    {
+        const std::size_t n = std::min(a.size(), b.size());
+        std::size_t k = 0;
+        for (; k + 8 <= n; k += 8) {
+            std::uint64_t x, y;
+            std::memcpy(&x, a.data() + k, 8);
+            std::memcpy(&y, b.data() + k, 8);
+            if (x != y)
+                return to_big_endian(x) < to_big_endian(y);
+        }
+        for (; k < n; ++k)
+            if (a[k] != b[k])
+                return static_cast<unsigned char>(a[k]) < static_cast<unsigned char>(b[k]);
+        return a.size() < b.size();
+    }
+
+    static std::uint64_t to_big_endian(std::uint64_t x)
+    {
+        return std::endian::native == std::endian::big ? x : __builtin_bswap64(x);
+    }
+};
+
+void sort_once(std::vector<std::string_view>& names)
+{
+    std::sort(names.begin(), names.end(), byte_less{});
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+}
+
+std::vector<std::string> strings_of(const std::vector<std::string_view>& names)
+{
+    return {names.begin(), names.end()};
 }
 
 // A timer input is driven by the clock from its latch: a name of the timer
 // form that does not say exactly which latch and delays is no input at all.
-bool holds(const std::vector<std::string>& sorted, std::string_view name)
-{
-    return std::binary_search(sorted.begin(), sorted.end(), name, std::less<>{});
-}
-
-void sort_once(std::vector<std::string>& names)
-{
-    std::sort(names.begin(), names.end());
-    names.erase(std::unique(names.begin(), names.end()), names.end());
-}
-
-const char* timer_problem(std::string_view input, const std::vector<std::string>& latches)
+const char* timer_problem(std::string_view input, const first_pass_names& n)
 {
     if (!automaton_names::is_timer_form(input))
         return nullptr;
     const auto timer = automaton_names::read_timer_name(input, tq5::longest_duration_ms);
     if (!timer)
         return "a timer input is not @t<ms>@<latch>@<ms>, delays in whole milliseconds up to 1,000 hours !";
-    if (!holds(latches, timer->latch))
+    if (!n.in(timer->latch, in_currents))
         return "a timer input names no latch of the file !";
     return nullptr;
 }
 
 enum keyword { k_model, k_inputs, k_outputs, k_names, k_latch, k_end, k_none };
 
-keyword keyword_of(const std::string& w)
+keyword keyword_of(std::string_view w)
 {
     if (w[0] != '.')
         return k_none;
@@ -123,11 +265,13 @@ keyword keyword_of(const std::string& w)
     return k_none;
 }
 
-void collect_names(std::istream& in, first_pass_names& n)
+void collect_names(std::string_view text, first_pass_names& n)
 {
-    word_reader words(in);
+    word_reader words(text);
+    // About one name in a dozen bytes: the table seldom grows on the way.
+    n.facts.reserve(text.size() / 12);
     int state = 0;
-    std::string w;
+    std::string_view w;
     for (;;) {
         const bool got = words.next_word(w);
         if (state == 6)
@@ -152,17 +296,20 @@ void collect_names(std::istream& in, first_pass_names& n)
         // nothing more: it is in its set already (latch names declared later
         // are taken out of the intermediates at the end).
         bool fresh = false;
+        name_facts* facts = nullptr;
         if (state >= 2 && state <= 5 && !row) {
-            fresh = n.lines.try_emplace(w, words.line()).second;
+            std::tie(facts, fresh) = n.facts.try_emplace(w, words.line());
             if (fresh)
                 check_name(w, n);
         }
         switch (state) {
         case 2:
             n.inputs.push_back(w);
+            facts->groups |= in_inputs;
             break;
         case 3:
             n.outputs.push_back(w);
+            facts->groups |= in_outputs;
             break;
         case 4:
             // Cover rows begin with a digit or "-". A name met for the first
@@ -173,9 +320,10 @@ void collect_names(std::istream& in, first_pass_names& n)
             break;
         case 5:
             n.nexts.push_back(w);
+            facts->groups |= in_nexts;
             if (words.next_word(w)) {
                 check_name(w, n);
-                n.lines.try_emplace(w, words.line());
+                n.facts.try_emplace(w, words.line()).first->groups |= in_currents;
                 n.currents.push_back(w);
                 words.next_word(w);
             }
@@ -187,6 +335,42 @@ void collect_names(std::istream& in, first_pass_names& n)
     }
 }
 
+// Rows whose output value is 1, "-" or missing form the ON-set: the function
+// is the OR of their cubes. Rows whose output value is 0 form the OFF-set:
+// the function is the complement of the OR of their cubes. A cover may not
+// mix the two, nor hold a row longer than its names. Empty when the function
+// is in `f`; otherwise why the cover is malformed. `literals` is room for the
+// variables of the names.
+std::string_view cover_function(bddpp_manager& m, const std::vector<std::string>& names,
+                                const std::vector<std::vector<int>>& rows, std::vector<bdd>& literals, bdd& f)
+{
+    const std::size_t k = names.size();
+    // Each input name's variable, found once for all the rows.
+    literals.clear();
+    for (std::size_t j = 0; j + 1 < k; ++j)
+        literals.push_back(m.Bdd_var_by_name(names[j]));
+    bool on_set = false, off_set = false;
+    f = m.Bdd_zero();
+    for (const std::vector<int>& row : rows) {
+        if (row.size() > k)
+            return "a row holds more values than the cover has names";
+        bdd product = m.Bdd_one();
+        for (std::size_t j = 0; j + 1 < k && j < row.size(); ++j) {
+            if (row[j] == 0)
+                product = m.Bdd_and(product, m.Bdd_not(literals[j]));
+            else if (row[j] == 1)
+                product = m.Bdd_and(product, literals[j]);
+        }
+        (row.size() == k && row[k - 1] == 0 ? off_set : on_set) = true;
+        f = m.Bdd_or(f, product);
+    }
+    if (on_set && off_set)
+        return "rows with output 1 and rows with output 0";
+    if (off_set)
+        f = m.Bdd_not(f);
+    return {};
+}
+
 }
 
 void class_blif_parser::report(const std::string& message, long line, const std::string& what) const
@@ -194,11 +378,12 @@ void class_blif_parser::report(const std::string& message, long line, const std:
     tq5::report_error_alert(message + '\n' + source_ + ':' + std::to_string(line) + ": " + what);
 }
 
-void class_blif_parser::found(std::string_view problem, const std::string& name, long line) const
+void class_blif_parser::found(std::string_view problem, std::string_view name, long line) const
 {
     std::string_view short_problem = problem.substr(0, problem.rfind(" !"));
-    report("PARSING ERROR: " + std::string(problem) + "\n --> Found Signal: \"" + name + "\"", line,
-           "signal \"" + name + "\": " + std::string(short_problem));
+    const std::string quoted = "\"" + std::string(name) + "\"";
+    report("PARSING ERROR: " + std::string(problem) + "\n --> Found Signal: " + quoted, line,
+           "signal " + quoted + ": " + std::string(short_problem));
 }
 
 // A file that would load but compute something else than it says.
@@ -211,72 +396,69 @@ bool class_blif_parser::refuse(std::string_view problem, const std::string& name
 
 bool class_blif_parser::preparse(std::istream& in)
 {
+    const std::string text = read_all(in);
     first_pass_names n;
-    collect_names(in, n);
+    collect_names(text, n);
     if (!n.not_identifiers.empty()) {
-        for (const std::string& s : n.not_identifiers)
-            found("a name holds a character other than a letter, a digit, \"_\" or \"@\" !", s, n.lines[s]);
+        for (std::string_view s : n.not_identifiers)
+            found("a name holds a character other than a letter, a digit, \"_\" or \"@\" !", s, n.line_of(s));
         return false;
     }
     sort_once(n.inputs);
     sort_once(n.outputs);
-    n.sorted_currents = n.currents;
-    sort_once(n.sorted_currents);
-    n.sorted_nexts = n.nexts;
-    sort_once(n.sorted_nexts);
     // A latch name met first in a cover is no local.
-    std::vector<std::string> latch_names, locals;
-    std::merge(n.sorted_currents.begin(), n.sorted_currents.end(), n.sorted_nexts.begin(), n.sorted_nexts.end(),
-               std::back_inserter(latch_names));
-    std::sort(n.locals.begin(), n.locals.end());
-    std::set_difference(std::make_move_iterator(n.locals.begin()), std::make_move_iterator(n.locals.end()),
-                        latch_names.begin(), latch_names.end(), std::back_inserter(locals));
-    n.locals = std::move(locals);
+    std::erase_if(n.locals, [&](std::string_view s) { return n.in(s, in_currents | in_nexts); });
+    std::sort(n.locals.begin(), n.locals.end(), byte_less{});
 
-    std::vector<std::string> both;
+    std::vector<std::string_view> both;
     std::set_intersection(n.inputs.begin(), n.inputs.end(), n.outputs.begin(), n.outputs.end(),
-                          std::back_inserter(both));
+                          std::back_inserter(both), byte_less{});
     if (!both.empty()) {
-        for (const std::string& s : both)
-            found("sets of inputs and outputs are not exclusive !", s, n.lines[s]);
+        for (std::string_view s : both)
+            found("sets of inputs and outputs are not exclusive !", s, n.line_of(s));
         return false;
     }
     bool accepted = true;
-    for (const std::string& s : n.nexts)
-        if (holds(n.inputs, s) || holds(n.outputs, s)) {
-            found("sets of inputs-outputs and latch next variables are not exclusive !", s, n.lines[s]);
+    for (std::string_view s : n.nexts)
+        if (n.in(s, in_inputs | in_outputs)) {
+            found("sets of inputs-outputs and latch next variables are not exclusive !", s, n.line_of(s));
             accepted = false;
         }
     // Every name must have one vector position: an overlap would shift the
     // layout and leave latches without a place for their initial value.
     std::unordered_set<std::string_view> seen;
-    for (const std::string& s : n.currents)
-        if (!seen.insert(s).second || holds(n.inputs, s) || holds(n.outputs, s) || holds(n.sorted_nexts, s)) {
+    seen.reserve(n.currents.size());
+    for (std::string_view s : n.currents)
+        if (!seen.insert(s).second || n.in(s, in_inputs | in_outputs | in_nexts)) {
             found("latch current variables must be distinct from each other, from inputs-outputs and from "
                   "latch next variables !",
-                  s, n.lines[s]);
+                  s, n.line_of(s));
             accepted = false;
         }
-    for (const std::string& s : n.inputs)
-        if (const char* problem = timer_problem(s, n.sorted_currents)) {
-            found(problem, s, n.lines[s]);
+    for (std::string_view s : n.inputs)
+        if (const char* problem = timer_problem(s, n)) {
+            found(problem, s, n.line_of(s));
             accepted = false;
         }
     seen.clear();
-    for (const std::string& s : n.nexts)
+    for (std::string_view s : n.nexts)
         if (!seen.insert(s).second) {
-            found("latch next variables must be distinct from each other !", s, n.lines[s]);
+            found("latch next variables must be distinct from each other !", s, n.line_of(s));
             accepted = false;
         }
     if (!accepted)
         return false;
-    inputs_ = {n.inputs.begin(), n.inputs.end()};
-    latch_nexts_ = n.nexts;
+    latch_nexts_ = strings_of(n.nexts);
     initial_values_.assign(n.currents.size(), 0);
-    declaration_ = b_autom_dec::make(std::move(n.currents), std::move(n.nexts), std::move(n.inputs),
-                                     std::move(n.outputs), std::move(n.locals));
+    declaration_ = b_autom_dec::make(strings_of(n.currents), latch_nexts_, strings_of(n.inputs),
+                                     strings_of(n.outputs), strings_of(n.locals));
     if (!declaration_)
         return false;
+    const std::size_t variables = static_cast<std::size_t>(declaration_->manager_associe()->variable_count());
+    is_input_.assign(variables, 0);
+    defined_.assign(variables, 0);
+    for (std::string_view s : n.inputs)
+        is_input_[static_cast<std::size_t>(declaration_->ident_associe(s))] = 1;
     return true;
 }
 
@@ -358,19 +540,25 @@ bool class_blif_parser::latch(const std::string& name, bool initial_one)
     return true;
 }
 
+// Every name of the file is a variable, found once here by its name; a
+// name the first pass did not see as it is (a word cut by a backslash) has none.
 bool class_blif_parser::cover(std::vector<std::string> names, std::vector<std::vector<int>> rows)
 {
-    const std::string output = names.back();
-    if (inputs_.count(output))
+    const std::string& output = names.back();
+    const long index = declaration_->ident_associe(output);
+    if (index >= 0 && is_input_[static_cast<std::size_t>(index)])
         return refuse("a cover defines an input !", output, statement_line());
-    if (!defined_.insert(output).second)
+    const bool defined_before = index >= 0 ? std::exchange(defined_[static_cast<std::size_t>(index)], 1) != 0
+                                           : !defined_elsewhere_.insert(output).second;
+    if (defined_before)
         return refuse("two covers define the same signal !", output, statement_line());
-    class_equation_blif e;
-    e.add_vars(std::move(names));
-    e.add_pla(std::move(rows));
-    const std::string_view malformed = e.bddexpression_convert(*declaration_);
-    if (malformed.empty())
+    bddpp_manager& m = *declaration_->manager_associe();
+    bdd f;
+    const std::string_view malformed = cover_function(m, names, rows, literals_, f);
+    if (malformed.empty()) {
+        declaration_->add_equation(output, index >= 0 ? m.Bdd_var_by_index(index) : m.Bdd_zero(), f);
         return true;
+    }
     report("error in blif definition about \"" + output + "\" variable", statement_line(),
            "cover of \"" + output + "\": " + std::string(malformed));
     refused_ = true;
@@ -381,7 +569,7 @@ bool class_blif_parser::finish()
 {
     std::size_t k = 0;
     for (const std::string& next : latch_nexts_) {
-        if (!defined_.count(next))
+        if (!defined_[static_cast<std::size_t>(declaration_->ident_associe(next))])
             return refuse("no cover defines the next state of a latch !", next,
                           k < latch_lines_.size() ? latch_lines_[k] : token_line_);
         ++k;
@@ -416,36 +604,4 @@ blif_reading read_blif(std::string_view name, std::istream& in, std::ostream& lo
     if (reader.parse(log, 1) != 0)
         return {nullptr, reader.refused() ? blif_error::refused : blif_error::syntax};
     return {reader.take_automaton(), blif_error::none};
-}
-
-// Rows whose output value is 1, "-" or missing form the ON-set: the function
-// is the OR of their cubes. Rows whose output value is 0 form the OFF-set:
-// the function is the complement of the OR of their cubes. A cover may not
-// mix the two, nor hold a row longer than its names.
-std::string_view class_equation_blif::bddexpression_convert(b_autom_dec& declaration) const
-{
-    bddpp_manager& m = *declaration.manager_associe();
-    const std::size_t k = names_.size();
-    const std::string& output = names_.back();
-    bool on_set = false, off_set = false;
-    bdd f = m.Bdd_zero();
-    for (const std::vector<int>& row : rows_) {
-        if (row.size() > k)
-            return "a row holds more values than the cover has names";
-        bdd product = m.Bdd_one();
-        for (std::size_t j = 0; j + 1 < k && j < row.size(); ++j) {
-            if (row[j] == 0)
-                product = m.Bdd_and(product, m.Bdd_not(m.Bdd_var_by_name(names_[j])));
-            else if (row[j] == 1)
-                product = m.Bdd_and(product, m.Bdd_var_by_name(names_[j]));
-        }
-        (row.size() == k && row[k - 1] == 0 ? off_set : on_set) = true;
-        f = m.Bdd_or(f, product);
-    }
-    if (on_set && off_set)
-        return "rows with output 1 and rows with output 0";
-    if (off_set)
-        f = m.Bdd_not(f);
-    declaration.add_equation(output, m.Bdd_var_by_name(output), f);
-    return {};
 }

@@ -25,20 +25,6 @@
 // and set back by read_blif so that each file starts as in a fresh program.
 extern int lex_blif_newline_mode;
 
-// One `.names` block: the names (output last) and the rows (0, 1, 2 for "-").
-class class_equation_blif {
-public:
-    void add_vars(std::vector<std::string> names) { names_ = std::move(names); }
-    void add_pla(std::vector<std::vector<int>> rows) { rows_ = std::move(rows); }
-    // Registers the cover's equation with the declaration. Empty then;
-    // otherwise why the cover is malformed, and nothing is registered.
-    std::string_view bddexpression_convert(b_autom_dec& declaration) const;
-
-private:
-    std::vector<std::string> names_;
-    std::vector<std::vector<int>> rows_;
-};
-
 // Every value the grammar builds, other than numbers: names, name lists,
 // cover rows and row lists.
 using blif_pool = tq5::value_pool<std::string, std::vector<std::string>, std::vector<int>, std::vector<std::vector<int>>>;
@@ -84,7 +70,7 @@ public:
 
 private:
     void note_line(int token);
-    void found(std::string_view problem, const std::string& name, long line) const;
+    void found(std::string_view problem, std::string_view name, long line) const;
     bool refuse(std::string_view problem, const std::string& name, long line);
 
     bool refused_ = false;
@@ -94,9 +80,11 @@ private:
     std::unique_ptr<b_autom_dec> declaration_;
     std::unique_ptr<b_automaton> automaton_;
     std::vector<int> initial_values_;
-    std::unordered_set<std::string> inputs_;   // from the first pass
+    std::vector<char> is_input_;               // by variable index, from the first pass
     std::vector<std::string> latch_nexts_;     // from the first pass
-    std::unordered_set<std::string> defined_;  // the outputs of the covers read so far
+    std::vector<char> defined_;                // by variable index: the outputs of the covers read so far
+    std::unordered_set<std::string> defined_elsewhere_;  // those that are no variable
+    std::vector<bdd> literals_;
     std::vector<long> latch_lines_;       // by latch, in file order
     std::string source_;
     long token_line_ = 1;                 // of the last token read

@@ -32,6 +32,15 @@ void bliferror(class_blif_parser& reader, const char* message);
 using names = std::vector<std::string>;
 using row = std::vector<int>;
 using rows = std::vector<row>;
+
+// A cover's names and a row's values are a handful: room for them at once
+// saves the allocations of growing one entry at a time.
+template <class List> List list_of()
+{
+    List list;
+    list.reserve(8);
+    return list;
+}
 }
 
 %token BLIFEOF 0 "$end"
@@ -67,7 +76,7 @@ output_declarations
 
 ident_list
     : ident                             { reader.trace(5, 1, "creation liste ident");
-                                          $$ = reader.keep(names{}); reader.append<std::string>($$, $1); }
+                                          $$ = reader.keep(list_of<names>()); reader.append<std::string>($$, $1); }
     | ident_list ident                  { reader.trace(5, 2, "ajout ident liste"); reader.append<std::string>($1, $2); $$ = $1; }
     ;
 
@@ -126,7 +135,8 @@ prod
     ;
 
 value_list
-    : value                             { reader.trace(17, 1, " liste de var a 1 element"); $$ = reader.keep(row{static_cast<int>($1)}); }
+    : value                             { reader.trace(17, 1, " liste de var a 1 element");
+                                          row r = list_of<row>(); r.push_back(static_cast<int>($1)); $$ = reader.keep(std::move(r)); }
     | value_list value                  { reader.trace(17, 2, " add var liste"); reader.at<row>($1).push_back(static_cast<int>($2)); $$ = $1; }
     ;
 

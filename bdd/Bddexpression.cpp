@@ -18,13 +18,6 @@ Bddexpression::Bddexpression(std::string name_, Bddexpressionwood* wood_, const 
     wood->learn_expression(this);
 }
 
-std::set<long> Bddexpression::set_of_var_dependances() const
-{
-    if (wood == nullptr || wood->manager() == nullptr || function.node() == nullptr)
-        return {};
-    return wood->manager()->set_of_index_depend_on(function);
-}
-
 // The index of the defined variable in the forest, or -1.
 long Bddexpression::index_in_wood() const
 {
@@ -107,7 +100,11 @@ public:
         text_.append("0x").append(digits, static_cast<std::size_t>(end - digits));
         return *this;
     }
-    text_builder& operator<<(const std::set<long>& s)
+    text_builder& operator<<(const index_list& s) { return list(s); }
+    text_builder& operator<<(const std::set<long>& s) { return list(s); }
+
+private:
+    template <class Indexes> text_builder& list(const Indexes& s)
     {
         text_.push_back('{');
         const char* separator = "";
@@ -119,7 +116,6 @@ public:
         return *this;
     }
 
-private:
     std::string& text_;
 };
 
@@ -252,16 +248,28 @@ void Bddexpressionwood::learn_expression(Bddexpression* e)
     if (table_[k] == e)
         return;
     if (table_[k] != nullptr) {
-        for (long d : from_[k])
-            to_[static_cast<std::size_t>(d)].erase(i);
+        for (long d : from_[k]) {
+            index_list& readers = to_[static_cast<std::size_t>(d)];
+            if (const auto at = std::lower_bound(readers.begin(), readers.end(), i); at != readers.end() && *at == i)
+                readers.erase(at);
+        }
         clear_effect_early_propagation(i);
     } else {
         indexes_.insert(i);
     }
     table_[k] = e;
-    from_[k] = e->set_of_var_dependances();
-    for (long d : from_[k])
-        to_[static_cast<std::size_t>(d)].insert(i);
+    if (e->function.node() != nullptr)
+        from_[k] = manager_->indexes_depend_on(e->function);
+    else
+        from_[k].clear();
+    for (long d : from_[k]) {
+        // Equations come mostly in index order: a reader is most often the last one.
+        index_list& readers = to_[static_cast<std::size_t>(d)];
+        if (readers.empty() || readers.back() < i)
+            readers.push_back(i);
+        else if (const auto at = std::lower_bound(readers.begin(), readers.end(), i); *at != i)
+            readers.insert(at, i);
+    }
 
     first_dates(i, early_, from_[k], &Bddexpressionwood::early_propagation);
     first_dates(i, late_, to_[k], &Bddexpressionwood::late_propagation);
@@ -270,7 +278,7 @@ void Bddexpressionwood::learn_expression(Bddexpression* e)
 
 // The date of a new equation from its neighbours on one side (what it reads
 // for early dates, what reads it for late dates), then pushed on from it.
-void Bddexpressionwood::first_dates(long i, std::vector<long>& dates, const std::set<long>& neighbours,
+void Bddexpressionwood::first_dates(long i, std::vector<long>& dates, const index_list& neighbours,
                                     void (Bddexpressionwood::*propagation)(long, long))
 {
     long& date = dates[static_cast<std::size_t>(i)];
@@ -292,7 +300,7 @@ namespace {
 // One pending call of a date propagation: the remaining neighbours of `var`
 // still to receive the date `next`.
 struct propagation_frame {
-    std::set<long>::const_iterator it, end;
+    const long *it, *end;
     long next;
 };
 
@@ -305,7 +313,7 @@ struct propagation_frame {
 // Its stack is kept from call to call: a forest being read propagates twice
 // for every equation it learns.
 template <class weight_fn>
-static void propagate(long i, long d, std::vector<long>& dates, const std::vector<std::set<long>>& next_sets,
+static void propagate(long i, long d, std::vector<long>& dates, const std::vector<index_list>& next_sets,
                       long& level, long nb_vars, const weight_fn& weight)
 {
     thread_local std::vector<propagation_frame> stack;
@@ -317,8 +325,8 @@ static void propagate(long i, long d, std::vector<long>& dates, const std::vecto
         current = date;
         if (level < date + 1)
             level = date + 1;
-        const std::set<long>& next = next_sets[static_cast<std::size_t>(v)];
-        stack.push_back({next.begin(), next.end(), date + weight(v)});
+        const index_list& next = next_sets[static_cast<std::size_t>(v)];
+        stack.push_back({next.data(), next.data() + next.size(), date + weight(v)});
     };
     enter(i, d);
     while (!stack.empty()) {

@@ -12,11 +12,14 @@
 
 class Bddexpressionwood;
 
+// Variable indexes in increasing order, each once: a variable's neighbours
+// in the forest are a handful, held flat rather than one tree node each.
+using index_list = std::vector<long>;
+
 // One equation: `variable` (a positive literal) is defined by `function`.
 struct Bddexpression {
     Bddexpression(std::string name, Bddexpressionwood* wood, const bdd& variable, const bdd& function);
 
-    std::set<long> set_of_var_dependances() const;
     void setEarlyDate(long d);
     void setLateDate(long d);
 
@@ -79,8 +82,8 @@ public:
     long level() const { return level_; }
     long early_date(long i) const { return early_[static_cast<std::size_t>(i)]; }
     long late_date(long i) const { return late_[static_cast<std::size_t>(i)]; }
-    const std::set<long>& from_set(long i) const { return from_[static_cast<std::size_t>(i)]; }
-    const std::set<long>& to_set(long i) const { return to_[static_cast<std::size_t>(i)]; }
+    const index_list& from_set(long i) const { return from_[static_cast<std::size_t>(i)]; }
+    const index_list& to_set(long i) const { return to_[static_cast<std::size_t>(i)]; }
     const std::set<long>& expression_indexes() const { return indexes_; }
 
 private:
@@ -88,7 +91,7 @@ private:
 
     void grow_to(long count, const char* who);
     long weight_of(long i) const;
-    void first_dates(long i, std::vector<long>& dates, const std::set<long>& neighbours,
+    void first_dates(long i, std::vector<long>& dates, const index_list& neighbours,
                      void (Bddexpressionwood::*propagation)(long, long));
     bool dates_by_topological_order();
     void dates_by_propagation();
@@ -99,9 +102,9 @@ private:
     long nb_vars_ = 0;
     long capacity_ = 1;
     std::vector<Bddexpression*> table_;
-    std::vector<std::set<long>> from_;
+    std::vector<index_list> from_;
     std::vector<long> early_;
-    std::vector<std::set<long>> to_;
+    std::vector<index_list> to_;
     std::vector<long> late_;
     long level_ = 0;
     mutable std::vector<long> earliest_cache_;

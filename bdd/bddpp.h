@@ -93,6 +93,8 @@ public:
 
     // Variables, in creation order (index and id coincide).
     bdd New_var_last(std::string_view name);
+    // Room for `count` variables in all, made at once rather than as they come.
+    void reserve_variables(std::size_t count);
     long variable_count() const { return static_cast<long>(names_.size()); }
 
     bdd Bdd_one();
@@ -127,6 +129,9 @@ public:
 
     std::set<long> set_of_id_depend_on(const bdd& f);
     std::set<long> set_of_index_depend_on(const bdd& f);
+    // The same variables, sorted, in a vector the next query reuses.
+    const std::vector<long>& ids_depend_on(const bdd& f);
+    const std::vector<long>& indexes_depend_on(const bdd& f);
     void Present_variables(const bdd& f, std::vector<int>& flags);
     bool exists_common_variables(const bdd& f, const bdd& g);
 
@@ -231,13 +236,22 @@ private:
     std::uint8_t& mark_of(std::uint32_t i);
     std::int32_t& local_number_of(std::uint32_t i);
     void check_same_manager(const bdd& f, const char* operation) const;
+    // Ends the program, as a dependency query `query` on a foreign function.
+    void check_own(const bdd& f, const char* query) const;
+    std::vector<long>& collect_ids(const bdd& f);
     template <class F>
     void for_each_reachable(const bdd& root, F visit);
     [[noreturn]] void operand_failure(op which, long r, edge x, edge y, edge result);
     void note_peak();
+    // The slot of `name` in name_slots_, or the free slot where it would go.
+    std::size_t name_slot(std::string_view name) const;
+    void index_names(std::size_t slots);
+    long id_of_name(std::string_view name) const;
 
     std::vector<std::string> names_;
-    std::unordered_map<std::string, long, tq5::name_hash, std::equal_to<>> name_map_;
+    // Variable ids by name: open addressing, at most half full, an entry
+    // being id + 1 (0: free) and the name itself read from names_.
+    std::vector<std::uint32_t> name_slots_;
     std::vector<std::uint32_t> var_nodes_;
     std::vector<long> index_of_id_;
     std::vector<long> id_of_index_;
@@ -254,6 +268,8 @@ private:
     // dumps: by node index, made on first use.
     std::uint32_t visit_stamp_ = 0;
     std::vector<std::uint32_t> visits_;
+    std::vector<std::uint32_t> walk_stack_;
+    std::vector<long> depend_on_;
     std::vector<std::uint8_t> marks_;
     std::vector<std::int32_t> local_numbers_;
     std::vector<int> cube_vector_;

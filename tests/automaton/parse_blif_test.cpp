@@ -574,6 +574,10 @@ TEST(blif_reader, covers_that_would_compute_the_wrong_thing_are_refused)
         // Today the second cover silently replaces the first.
         {m + ".names a y\n1 1\n.names b y\n1 1\n.end\n",
          "two covers define the same signal !\n --> Found Signal: \"y\"\nFILE:6: signal \"y\": two covers define the same signal"},
+        // The first pass reads the word "q\" as a name, the second reads q:
+        // q is no variable of the file, and a second cover of it is still refused.
+        {m + ".names a q\\\n \n1 1\n.names b q\\\n \n1 1\n.names q y\n1 1\n.end\n",
+         "two covers define the same signal !\n --> Found Signal: \"q\"\nFILE:7: signal \"q\": two covers define the same signal"},
         // The input's stimuli would be ignored.
         {m + ".names b a\n1 1\n.names a y\n1 1\n.end\n",
          "a cover defines an input !\n --> Found Signal: \"a\"\nFILE:4: signal \"a\": a cover defines an input"},

@@ -22,8 +22,8 @@ struct literal_dates {
     explicit literal_dates(const Bddexpressionwood& w) : n(w.Nb_bdd_vars())
     {
         for (long i = 0; i < n; ++i) {
-            from.push_back(w.from_set(i));
-            to.push_back(w.to_set(i));
+            from.emplace_back(w.from_set(i).begin(), w.from_set(i).end());
+            to.emplace_back(w.to_set(i).begin(), w.to_set(i).end());
             has_equation.push_back(w.Exp_table()[static_cast<std::size_t>(i)] != nullptr);
         }
         early.assign(static_cast<std::size_t>(n), 0);
@@ -143,10 +143,10 @@ TEST(Bddexpressionwood, replacing_an_equation_moves_its_dependencies)
         f.w.New_var_last(name);
     f.equation("o", f.m.Bdd_and(f.v("a"), f.v("b")));
     f.equation("o", f.m.Bdd_not(f.v("c")));
-    EXPECT_EQ(f.w.from_set(3), (std::set<long>{2}));
+    EXPECT_EQ(f.w.from_set(3), (index_list{2}));
     EXPECT_TRUE(f.w.to_set(0).empty());
     EXPECT_TRUE(f.w.to_set(1).empty());
-    EXPECT_EQ(f.w.to_set(2), (std::set<long>{3}));
+    EXPECT_EQ(f.w.to_set(2), (index_list{3}));
     EXPECT_EQ(f.w.expression_indexes(), (std::set<long>{3}));
     EXPECT_EQ(f.w.Exp_table()[3], f.equations.back().get());
 }
