@@ -12,8 +12,56 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace tq5 {
+
+// Decimal digits of `n` at `out`, at most 20 characters; the end. Numbers of
+// the dumps are mostly indexes of a few digits: these go by pairs of digits
+// from a table, without to_chars's count of the length.
+[[gnu::always_inline]] inline char* put_decimal(char* out, std::uint64_t n)
+{
+    static constexpr char pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                    "8081828384858687888990919293949596979899";
+    const auto pair = [&](char* at, std::uint64_t k) { std::memcpy(at, pairs + 2 * k, 2); };
+    if (n < 10) {
+        *out = static_cast<char>('0' + n);
+        return out + 1;
+    }
+    if (n < 100) {
+        pair(out, n);
+        return out + 2;
+    }
+    if (n < 1000) {
+        *out = static_cast<char>('0' + n / 100);
+        pair(out + 1, n % 100);
+        return out + 3;
+    }
+    if (n < 10000) {
+        pair(out, n / 100);
+        pair(out + 2, n % 100);
+        return out + 4;
+    }
+    if (n < 100000) {
+        *out = static_cast<char>('0' + n / 10000);
+        pair(out + 1, n / 100 % 100);
+        pair(out + 3, n % 100);
+        return out + 5;
+    }
+    return std::to_chars(out, out + 20, n).ptr;
+}
+
+template <std::integral T> [[gnu::always_inline]] inline char* put_decimal(char* out, T n)
+{
+    if constexpr (std::is_signed_v<T>) {
+        if (n < 0) {
+            *out++ = '-';
+            return put_decimal(out, std::uint64_t{0} - static_cast<std::uint64_t>(n));
+        }
+    }
+    return put_decimal(out, static_cast<std::uint64_t>(n));
+}
 
 class text_out {
 public:
@@ -24,7 +72,7 @@ public:
     text_out(const text_out&) = delete;
     text_out& operator=(const text_out&) = delete;
 
-    text_out& operator<<(std::string_view piece)
+    [[gnu::always_inline]] text_out& operator<<(std::string_view piece)
     {
         if (piece.size() > static_cast<std::size_t>(end_ - pos_))
             return put_long(piece);
@@ -32,20 +80,20 @@ public:
         pos_ += piece.size();
         return *this;
     }
-    text_out& operator<<(const std::string& piece) { return *this << std::string_view(piece); }
-    text_out& operator<<(const char* piece) { return *this << std::string_view(piece); }
-    text_out& operator<<(char c)
+    [[gnu::always_inline]] text_out& operator<<(const std::string& piece) { return *this << std::string_view(piece); }
+    [[gnu::always_inline]] text_out& operator<<(const char* piece) { return *this << std::string_view(piece); }
+    [[gnu::always_inline]] text_out& operator<<(char c)
     {
         if (pos_ == end_)
             flush();
         *pos_++ = c;
         return *this;
     }
-    template <std::integral T> text_out& operator<<(T n)
+    template <std::integral T> [[gnu::always_inline]] text_out& operator<<(T n)
     {
         if (end_ - pos_ < 24)
             flush();
-        pos_ = std::to_chars(pos_, pos_ + 24, n).ptr;
+        pos_ = put_decimal(pos_, n);
         return *this;
     }
     // As a stream shows an address: "0x" and lower-case hexadecimal digits, or "0".

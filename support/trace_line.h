@@ -3,8 +3,8 @@
 #pragma once
 
 #include "line_log.h"
+#include "text_out.h"
 
-#include <charconv>
 #include <cstring>
 #include <ostream>
 #include <string_view>
@@ -18,29 +18,12 @@ constexpr std::string_view arrow = " --> ";
 // The longest line the numbers and the arrow make, with its newline.
 constexpr std::size_t frame = 11 + 1 + 11 + arrow.size() + 1;
 
-// Rule and alternative numbers are mostly below 100: written without
-// to_chars's length count.
-inline char* put_number(char* out, int n)
+[[gnu::always_inline]] inline char* format_line(char* out, int a, int b, std::string_view text)
 {
-    const auto u = static_cast<unsigned>(n);
-    if (u < 10) {
-        *out = static_cast<char>('0' + u);
-        return out + 1;
-    }
-    if (u < 100) {
-        out[0] = static_cast<char>('0' + u / 10);
-        out[1] = static_cast<char>('0' + u % 10);
-        return out + 2;
-    }
-    return std::to_chars(out, out + 11, n).ptr;
-}
-
-inline char* format_line(char* out, int a, int b, std::string_view text)
-{
-    out = put_number(out, a);
+    out = put_decimal(out, a);
     if (b != 1) {
         *out++ = ',';
-        out = put_number(out, b);
+        out = put_decimal(out, b);
     }
     std::memcpy(out, arrow.data(), arrow.size());
     out += arrow.size();
