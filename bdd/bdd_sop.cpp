@@ -423,10 +423,38 @@ std::string bddpp_manager::Print_product_to_String_pref_suff(const char* and_op,
     const sop_words words{"", and_op, not_op, not_suffix, prefix, suffix};
     std::string text;
     std::string_view separator;
-    for (const literal& l : cube_literals(cube)) {
+    const auto add = [&](long index, bool negated) {
         text += separator;
         separator = words.and_op;
-        words.add_literal(text, name_of_index(l.index), l.value == 0);
+        words.add_literal(text, name_of_index(index), negated);
+    };
+    // A cube's graph is a chain: each node keeps one child and sends the
+    // other edge to the constant 0. It is read in place; anything else is
+    // left to cube_literals, which says what is wrong with it.
+    const bdd_node* n = cube.node();
+    for (int link = cube.link_type(); n != nullptr && !n->is_terminal();) {
+        const bdd_node* then_child = then_of(n);
+        const bdd_node* else_child = else_of(n);
+        const int else_link = link * n->else_link_type();
+        if (then_child->is_terminal() && else_child->is_terminal()) {
+            add(index_of_node(n), link != 1);
+            n = then_child;
+        } else if (then_child->is_terminal() && link == -1) {
+            add(index_of_node(n), true);
+            link = else_link;
+            n = else_child;
+        } else if (else_child->is_terminal() && else_link == -1) {
+            add(index_of_node(n), false);
+            n = then_child;
+        } else {
+            break;
+        }
+    }
+    if (n == nullptr || !n->is_terminal()) {
+        text.clear();
+        separator = {};
+        for (const literal& l : cube_literals(cube))
+            add(l.index, l.value == 0);
     }
     return text;
 }
