@@ -1259,7 +1259,7 @@ void lower(const tpen_fichier& chart, std::map<int, int>& lowered, int t)
 // drawing kept while it is better, up to a bound on the attempts.
 layout_result lay_out_choosing_sides(tpen_fichier& chart)
 {
-    constexpr int attempts = 64;
+    constexpr int attempts = 128;
     tpen_fichier best = chart;
     layout_choices choices;
     layout first(best, choices);
