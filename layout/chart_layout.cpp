@@ -444,7 +444,15 @@ void layout::assign_rows()
         d.row = 2 + d.top;
         for (int p : d.before) {
             const auto extra = lowered_.find(p);
-            d.row = std::max(d.row, nodes_[p].row + nodes_[p].below + 2 + d.top + (extra == lowered_.end() ? 0 : extra->second));
+            // A step that feeds the double bar of a convergence and leaves
+            // by another way too turns to that way on a row of its own
+            // above the bar, and the transitions it leads to go below it.
+            const bool turns = !is_step(*it) && step(p).post.size() > 1 &&
+                               std::any_of(step(p).post.begin(), step(p).post.end(), [&](int k) {
+                                   return chart_.table_transitions[static_cast<std::size_t>(k)].pre.size() > 1;
+                               });
+            d.row = std::max(d.row, nodes_[p].row + nodes_[p].below + 2 + d.top + (extra == lowered_.end() ? 0 : extra->second) +
+                                        (turns ? 1 : 0));
         }
     }
 }
