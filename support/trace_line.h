@@ -27,7 +27,8 @@ constexpr std::size_t frame = 11 + 1 + 11 + arrow.size() + 1;
     }
     std::memcpy(out, arrow.data(), arrow.size());
     out += arrow.size();
-    std::memcpy(out, text.data(), text.size());
+    if (!text.empty())
+        std::memcpy(out, text.data(), text.size());
     out += text.size();
     *out++ = '\n';
     return out;
