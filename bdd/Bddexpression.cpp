@@ -100,11 +100,7 @@ public:
         text_.append("0x").append(digits, static_cast<std::size_t>(end - digits));
         return *this;
     }
-    text_builder& operator<<(const index_list& s) { return list(s); }
-    text_builder& operator<<(const std::set<long>& s) { return list(s); }
-
-private:
-    template <class Indexes> text_builder& list(const Indexes& s)
+    text_builder& operator<<(const index_list& s)
     {
         text_.push_back('{');
         const char* separator = "";
@@ -116,6 +112,7 @@ private:
         return *this;
     }
 
+private:
     std::string& text_;
 };
 
@@ -150,7 +147,7 @@ void append_expression(std::string& text, const Bddexpression& e)
 
 }
 
-std::string set_text(const std::set<long>& s)
+std::string set_text(const index_list& s)
 {
     std::string t;
     text_builder(t) << s;
@@ -208,14 +205,27 @@ void Bddexpressionwood::update_bdd_vars()
         grow_to(manager_->variable_count(), "in Bddexpressionwood: Nb bdd vars reached!");
 }
 
+const index_list& Bddexpressionwood::expression_indexes() const
+{
+    if (!indexes_valid_) {
+        indexes_.clear();
+        indexes_.reserve(static_cast<std::size_t>(expression_count_));
+        for (std::size_t i = 0; i < table_.size(); ++i)
+            if (table_[i] != nullptr)
+                indexes_.push_back(static_cast<long>(i));
+        indexes_valid_ = true;
+    }
+    return indexes_;
+}
+
 Bddexpression* Bddexpressionwood::exp(long k) const
 {
     if (k < 0 || k >= exp_number()) {
         std::cerr << "ERROR in Bddexpressionwood::exp(): " << k << " bad number ...\n"
-                  << "possible: " << set_text(indexes_) << "\n";
+                  << "possible: " << set_text(expression_indexes()) << "\n";
         return nullptr;
     }
-    return table_[static_cast<std::size_t>(*std::next(indexes_.begin(), k))];
+    return table_[static_cast<std::size_t>(expression_indexes()[static_cast<std::size_t>(k)])];
 }
 
 long Bddexpressionwood::weight_of(long i) const
@@ -255,7 +265,13 @@ void Bddexpressionwood::learn_expression(Bddexpression* e)
         }
         clear_effect_early_propagation(i);
     } else {
-        indexes_.insert(i);
+        ++expression_count_;
+        // Equations come mostly in index order: the list grows at its end
+        // until one comes out of order, and is made again when next asked for.
+        if (indexes_valid_ && (indexes_.empty() || indexes_.back() < i))
+            indexes_.push_back(i);
+        else
+            indexes_valid_ = false;
     }
     table_[k] = e;
     if (e->function.node() != nullptr)
@@ -449,7 +465,7 @@ std::list<long> Bddexpressionwood::loop_detection()
         compute_dates();
     std::list<long> loops;
     if (nb_vars_ < level_)
-        for (long i : indexes_)
+        for (long i : expression_indexes())
             if (early_date(i) > nb_vars_ || late_date(i) > nb_vars_)
                 loops.push_back(i);
     return loops;
@@ -465,7 +481,7 @@ std::vector<long> Bddexpressionwood::sorted_by(const std::vector<long>& dates, b
     const auto slot = [&](long date) { return static_cast<std::size_t>(decreasing ? level_ - date : date); };
     std::vector<std::size_t> start(static_cast<std::size_t>(level_) + 2, 0);
     std::size_t kept = 0;
-    for (long i : indexes_) {
+    for (long i : expression_indexes()) {
         const long date = dates[static_cast<std::size_t>(i)];
         if (date >= 0 && date <= level_) {
             ++start[slot(date) + 1];
@@ -475,7 +491,7 @@ std::vector<long> Bddexpressionwood::sorted_by(const std::vector<long>& dates, b
     for (std::size_t k = 1; k < start.size(); ++k)
         start[k] += start[k - 1];
     std::vector<long> order(kept);
-    for (long i : indexes_) {
+    for (long i : expression_indexes()) {
         const long date = dates[static_cast<std::size_t>(i)];
         if (date >= 0 && date <= level_)
             order[start[slot(date)]++] = i;
@@ -521,7 +537,7 @@ void Bddexpressionwood::append_stat(std::string& text) const
     if (manager_->variable_count() != nb_vars_)
         out << "INTERNAL ERROR: bdd variables number doesn't corresponding !!!\n";
     out << "  - arrays's length  : " << capacity_ << "\n"
-        << "  - expression ids set " << indexes_ << "\n"
+        << "  - expression ids set " << expression_indexes() << "\n"
         << "  - nb levels " << level_ << "\n";
     const std::vector<long> by_early = sorted_by(early_, false), by_late = sorted_by(late_, false);
     auto e = by_early.begin(), l = by_late.begin();
