@@ -2,6 +2,7 @@
 
 #include "message_sink.h"
 #include "parse_exp_bdd.h"
+#include "text_out.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -195,17 +196,17 @@ std::list<long> b_automaton::sort()
     return wood_->loop_detection();
 }
 
-// Standard error is unbuffered: written piece by piece, the dump of a large
-// forest costs millions of system calls. It is built first in one string (a
-// string stream would copy its megabytes once more), then written at once.
+// Standard error may be unbuffered: written piece by piece, the dump of a
+// large forest would cost millions of system calls. It is made in blocks,
+// each written at once, without ever holding its megabytes whole.
 void b_automaton::dump_forest(std::string_view title) const
 {
     if (!std::cerr)
         return;
-    std::string text(title);
-    append_wood_text(text, *wood_);
-    text += '\n';
-    std::cerr << text;
+    tq5::text_out out(std::cerr);
+    out << title;
+    put_wood_text(out, *wood_);
+    out << '\n';
 }
 
 int b_automaton::etat_init(int* vector) const

@@ -1,5 +1,7 @@
 #include "Bddexpression.h"
 
+#include "text_out.h"
+
 #include <algorithm>
 #include <charconv>
 #include <concepts>
@@ -64,61 +66,24 @@ const std::string& Bddexpression::sum_of_products() const
 
 namespace {
 
-// The forest's text holds every equation of the automaton: it is built in
-// one string, numbers formatted by hand, rather than piece by piece through
-// a stream, and reads as a stream would have written it.
-class text_builder {
-public:
-    explicit text_builder(std::string& text) : text_(text) {}
-
-    text_builder& operator<<(std::string_view piece)
-    {
-        text_.append(piece);
-        return *this;
-    }
-    text_builder& operator<<(const char* piece) { return *this << std::string_view(piece); }
-    text_builder& operator<<(char c)
-    {
-        text_.push_back(c);
-        return *this;
-    }
-    template <std::integral T> text_builder& operator<<(T n)
-    {
-        char digits[24];
-        const char* end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-        text_.append(digits, static_cast<std::size_t>(end - digits));
-        return *this;
-    }
-    // As a stream shows an address: "0x" and lower-case hexadecimal digits, or "0".
-    text_builder& operator<<(const void* p)
-    {
-        const auto value = reinterpret_cast<std::uintptr_t>(p);
-        if (value == 0)
-            return *this << '0';
-        char digits[24];
-        const char* end = std::to_chars(digits, digits + sizeof digits, value, 16).ptr;
-        text_.append("0x").append(digits, static_cast<std::size_t>(end - digits));
-        return *this;
-    }
-    text_builder& operator<<(const index_list& s)
-    {
-        text_.push_back('{');
-        const char* separator = "";
-        for (long x : s) {
-            *this << separator << x;
-            separator = ",";
-        }
-        text_.push_back('}');
-        return *this;
-    }
-
-private:
-    std::string& text_;
-};
-
-void append_expression(std::string& text, const Bddexpression& e)
+// The forest's text holds every equation of the automaton: it is made in
+// blocks, numbers formatted by hand, rather than piece by piece through a
+// stream, and reads as a stream would have written it.
+template <class Indexes> void put_set(tq5::text_out& out, const Indexes& s)
 {
-    text_builder out(text);
+    out << '{';
+    bool first = true;
+    for (long x : s) {
+        if (!first)
+            out << ',';
+        first = false;
+        out << x;
+    }
+    out << '}';
+}
+
+void put_expression(tq5::text_out& out, const Bddexpression& e)
+{
     out << "(" << static_cast<const void*>(&e) << ") <" << e.name << "> [type:" << e.type << "]";
     if (e.wood == nullptr) {
         if (e.abstract)
@@ -150,15 +115,16 @@ void append_expression(std::string& text, const Bddexpression& e)
 std::string set_text(const index_list& s)
 {
     std::string t;
-    text_builder(t) << s;
+    tq5::text_out out(t);
+    put_set(out, s);
     return t;
 }
 
 std::ostream& operator<<(std::ostream& os, const Bddexpression& e)
 {
-    std::string text;
-    append_expression(text, e);
-    return os << text;
+    tq5::text_out out(os);
+    put_expression(out, e);
+    return os;
 }
 
 static constexpr long max_capacity = 1L << 29;
@@ -522,14 +488,18 @@ std::list<long> Bddexpressionwood::latest_sort() const
 
 void Bddexpressionwood::stat(std::ostream& os) const
 {
-    std::string text;
-    append_stat(text);
-    os << text;
+    tq5::text_out out(os);
+    put_stat(out);
 }
 
 void Bddexpressionwood::append_stat(std::string& text) const
 {
-    text_builder out(text);
+    tq5::text_out out(text);
+    put_stat(out);
+}
+
+void Bddexpressionwood::put_stat(tq5::text_out& out) const
+{
     out << "wood Bddexpression statistics:\n"
         << "  - adress: " << static_cast<const void*>(this) << "\n"
         << "  - bbd variables number of the bdd manager: " << manager_->variable_count() << "\n"
@@ -537,7 +507,9 @@ void Bddexpressionwood::append_stat(std::string& text) const
     if (manager_->variable_count() != nb_vars_)
         out << "INTERNAL ERROR: bdd variables number doesn't corresponding !!!\n";
     out << "  - arrays's length  : " << capacity_ << "\n"
-        << "  - expression ids set " << expression_indexes() << "\n"
+        << "  - expression ids set ";
+    put_set(out, expression_indexes());
+    out << "\n"
         << "  - nb levels " << level_ << "\n";
     const std::vector<long> by_early = sorted_by(early_, false), by_late = sorted_by(late_, false);
     auto e = by_early.begin(), l = by_late.begin();
@@ -561,24 +533,32 @@ void Bddexpressionwood::append_stat(std::string& text) const
 
 std::ostream& operator<<(std::ostream& os, const Bddexpressionwood& w)
 {
-    std::string text;
-    append_wood_text(text, w);
-    return os << text;
+    tq5::text_out out(os);
+    put_wood_text(out, w);
+    return os;
 }
 
 void append_wood_text(std::string& text, const Bddexpressionwood& w)
 {
-    w.append_stat(text);
-    text_builder out(text);
+    tq5::text_out out(text);
+    put_wood_text(out, w);
+}
+
+void put_wood_text(tq5::text_out& out, const Bddexpressionwood& w)
+{
+    w.put_stat(out);
     out << "Equations list:\n";
     for (long i = 0; i < w.Nb_bdd_vars(); ++i) {
         out << i << ": ";
         if (const Bddexpression* e = w.Exp_table()[static_cast<std::size_t>(i)])
-            append_expression(text, *e);
+            put_expression(out, *e);
         else
             out << w.manager()->Name_var_by_index(i) << " = - ";
-        out << " dates (" << w.early_date(i) << "," << w.late_date(i) << ")"
-            << " from vars " << w.from_set(i) << "  to vars " << w.to_set(i) << "\n";
+        out << " dates (" << w.early_date(i) << "," << w.late_date(i) << ") from vars ";
+        put_set(out, w.from_set(i));
+        out << "  to vars ";
+        put_set(out, w.to_set(i));
+        out << '\n';
     }
     out << "\nwith level= " << w.level() << " and " << w.Nb_bdd_vars() << " BDD variables\n";
 }

@@ -10,6 +10,9 @@
 #include <vector>
 
 class Bddexpressionwood;
+namespace tq5 {
+class text_out;
+}
 
 // Variable indexes in increasing order, each once: a variable's neighbours
 // in the forest are a handful, held flat rather than one tree node each.
@@ -75,6 +78,7 @@ public:
     void stat(std::ostream& os) const;
     // The same text, added to `text`.
     void append_stat(std::string& text) const;
+    void put_stat(tq5::text_out& out) const;
 
     bddpp_manager* manager() const { return manager_; }
     long capacity() const { return capacity_; }
@@ -117,5 +121,6 @@ private:
 std::ostream& operator<<(std::ostream& os, const Bddexpressionwood& w);
 // The same text, appended to `text`.
 void append_wood_text(std::string& text, const Bddexpressionwood& w);
+void put_wood_text(tq5::text_out& out, const Bddexpressionwood& w);
 // "{1,2,3}", "{}" when empty.
 std::string set_text(const index_list& s);

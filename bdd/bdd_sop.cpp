@@ -10,6 +10,7 @@
 #include "bdd_internal.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <map>
@@ -143,31 +144,52 @@ private:
 class small_cover {
 public:
     static constexpr int most_variables = 6;
+    // Each path cube takes at least one more point of the 2^6.
+    static constexpr std::size_t most_cubes = std::size_t{1} << most_variables;
 
     struct cube {
         unsigned care = 0;   // bit j: local variable j is in the cube
         unsigned value = 0;  // its value where cared for
     };
 
-    // False when f depends on more than `most_variables` variables.
-    bool read(bddpp_manager& m, const bdd& f)
+    // At most `most_cubes` cubes, held in place: a cover is made for each
+    // equation of an automaton, and allocations would be most of its cost.
+    class cubes {
+    public:
+        void push_back(const cube& c) { items_[size_++] = c; }
+        const cube& back() const { return items_[size_ - 1]; }
+        std::size_t size() const { return size_; }
+        cube& operator[](std::size_t k) { return items_[k]; }
+        const cube& operator[](std::size_t k) const { return items_[k]; }
+        cube* begin() { return items_.data(); }
+        cube* end() { return items_.data() + size_; }
+        const cube* begin() const { return items_.data(); }
+        const cube* end() const { return items_.data() + size_; }
+
+    private:
+        std::array<cube, most_cubes> items_;
+        std::size_t size_ = 0;
+    };
+
+    // False when f depends on more than `most_variables` variables. The
+    // graph is read node by node, without handles.
+    bool read(const bddpp_manager& m, const bdd& f)
     {
-        support_.clear();
-        if (!collect_support(m, f))
+        support_size_ = 0;
+        if (!collect_support(m, f.node()))
             return false;
-        std::sort(support_.begin(), support_.end());
-        all_ = support_.size() == most_variables ? ~std::uint64_t{0}
-                                                 : (std::uint64_t{1} << (1u << support_.size())) - 1;
-        table_ = table_of(m, f);
+        std::sort(support_.begin(), support_.begin() + support_size_);
+        all_ = support_size_ == most_variables ? ~std::uint64_t{0} : (std::uint64_t{1} << (1u << support_size_)) - 1;
+        table_ = table_of(m, f.node(), f.link_type());
         return true;
     }
 
-    std::vector<cube> products() const
+    cubes products() const
     {
-        std::vector<cube> cubes = paths();
-        for (cube& c : cubes)
+        cubes found = paths();
+        for (cube& c : found)
             expand(c);
-        return without_redundant(cubes);
+        return without_redundant(found);
     }
 
     long index_of(int local) const { return support_[static_cast<std::size_t>(local)]; }
@@ -178,41 +200,39 @@ private:
         0xFF00FF00FF00FF00u, 0xFFFF0000FFFF0000u, 0xFFFFFFFF00000000u,
     };
 
-    static bool constant(bddpp_manager& m, const bdd& g)
-    {
-        return m.Bdd_is_one_tautologic(g) || m.Bdd_is_zero_tautologic(g);
-    }
-
     // Every path of a graph over at most six variables is at most six long,
     // so the walk stops after at most 2^7 visits whatever the graph.
-    bool collect_support(bddpp_manager& m, const bdd& g)
+    bool collect_support(const bddpp_manager& m, const bdd_node* n)
     {
-        if (constant(m, g))
+        if (n->is_terminal())
             return true;
-        const long index = m.Bdd_if_index(g);
-        if (std::find(support_.begin(), support_.end(), index) == support_.end()) {
-            if (support_.size() == most_variables)
+        const long index = m.index_of_node(n);
+        const auto end = support_.begin() + support_size_;
+        if (std::find(support_.begin(), end, index) == end) {
+            if (support_size_ == most_variables)
                 return false;
-            support_.push_back(index);
+            support_[support_size_++] = index;
         }
-        return collect_support(m, m.Bdd_then(g)) && collect_support(m, m.Bdd_else(g));
+        return collect_support(m, m.then_of(n)) && collect_support(m, m.else_of(n));
     }
 
-    std::uint64_t table_of(bddpp_manager& m, const bdd& g) const
+    // A complemented edge complements what it leads to: the then edge
+    // carries the link it was reached with, the else edge its own too.
+    std::uint64_t table_of(const bddpp_manager& m, const bdd_node* n, int link) const
     {
-        if (m.Bdd_is_one_tautologic(g))
-            return all_;
-        if (m.Bdd_is_zero_tautologic(g))
-            return 0;
+        if (n->is_terminal())
+            return link == 1 ? all_ : 0;
         const auto j = static_cast<std::size_t>(
-            std::lower_bound(support_.begin(), support_.end(), m.Bdd_if_index(g)) - support_.begin());
-        return (variable_table[j] & table_of(m, m.Bdd_then(g))) | (~variable_table[j] & table_of(m, m.Bdd_else(g)));
+            std::lower_bound(support_.begin(), support_.begin() + support_size_, m.index_of_node(n)) -
+            support_.begin());
+        return (variable_table[j] & table_of(m, m.then_of(n), link)) |
+               (~variable_table[j] & table_of(m, m.else_of(n), link * n->else_link_type()));
     }
 
     std::uint64_t table_of(const cube& c) const
     {
         std::uint64_t t = all_;
-        for (unsigned j = 0; j < support_.size(); ++j)
+        for (std::size_t j = 0; j < support_size_; ++j)
             if (c.care >> j & 1)
                 t &= c.value >> j & 1 ? variable_table[j] : ~variable_table[j];
         return t;
@@ -230,12 +250,12 @@ private:
     }
 
     // The path cubes, each the first path of what the previous ones leave of f.
-    std::vector<cube> paths() const
+    cubes paths() const
     {
-        std::vector<cube> cubes;
-        for (std::uint64_t r = table_; r != 0; r &= ~table_of(cubes.back()))
-            cubes.push_back(first_path(r));
-        return cubes;
+        cubes found;
+        for (std::uint64_t r = table_; r != 0; r &= ~table_of(found.back()))
+            found.push_back(first_path(r));
+        return found;
     }
 
     // Each literal, in index order, goes while the wider cube still implies f.
@@ -250,20 +270,21 @@ private:
     }
 
     // Each product, in order, goes while the products kept besides it still make f.
-    std::vector<cube> without_redundant(const std::vector<cube>& cubes) const
+    cubes without_redundant(const cubes& found) const
     {
-        std::vector<bool> kept(cubes.size(), true);
-        for (std::size_t k = 0; k < cubes.size(); ++k) {
+        std::array<bool, most_cubes> kept;
+        kept.fill(true);
+        for (std::size_t k = 0; k < found.size(); ++k) {
             std::uint64_t others = 0;
-            for (std::size_t j = 0; j < cubes.size(); ++j)
+            for (std::size_t j = 0; j < found.size(); ++j)
                 if (j != k && kept[j])
-                    others |= table_of(cubes[j]);
+                    others |= table_of(found[j]);
             kept[k] = others != table_;
         }
-        std::vector<cube> cover;
-        for (std::size_t k = 0; k < cubes.size(); ++k)
+        cubes cover;
+        for (std::size_t k = 0; k < found.size(); ++k)
             if (kept[k])
-                cover.push_back(cubes[k]);
+                cover.push_back(found[k]);
         return cover;
     }
 
@@ -272,7 +293,7 @@ private:
     cube first_path(std::uint64_t g) const
     {
         cube c;
-        for (unsigned j = 0; j < support_.size() && g != all_; ++j) {
+        for (std::size_t j = 0; j < support_size_ && g != all_; ++j) {
             const std::uint64_t high = cofactor(g, j, true), low = cofactor(g, j, false);
             if (high == low)
                 continue;
@@ -289,9 +310,26 @@ private:
         return c;
     }
 
-    std::vector<long> support_;
+    std::array<long, most_variables> support_{};
+    std::size_t support_size_ = 0;
     std::uint64_t all_ = 0;
     std::uint64_t table_ = 0;
+};
+
+// The words of a printed sum, measured once rather than at each literal.
+struct sop_words {
+    std::string_view or_op, and_op, not_op, not_suffix, prefix, suffix;
+
+    void add_literal(std::string& text, std::string_view name, bool negated) const
+    {
+        if (negated)
+            text += not_op;
+        text += prefix;
+        text += name;
+        text += suffix;
+        if (negated)
+            text += not_suffix;
+    }
 };
 
 // False when the products did not all fit.
@@ -378,50 +416,47 @@ std::string bddpp_manager::Print_product_to_String_pref_suff(const char* and_op,
         return "0";
     if (Bdd_is_one_tautologic(cube))
         return "1";
+    // Indexes read from the graph are in range: their names, without a copy.
+    const auto name_of_index = [this](long index) -> const std::string& {
+        return names_[static_cast<std::size_t>(id_of_index_[static_cast<std::size_t>(index)])];
+    };
+    const sop_words words{"", and_op, not_op, not_suffix, prefix, suffix};
     std::string text;
-    bool first = true;
-    for (const literal& l : cube_literals(cube)) {
-        if (!first)
-            text += and_op;
-        first = false;
-        if (l.value == 0)
-            text += not_op;
-        text += prefix;
-        text += Name_var_by_index(l.index);
-        text += suffix;
-        if (l.value == 0)
-            text += not_suffix;
-    }
-    return text;
-}
-
-namespace {
-
-std::string print_small_cover(const char* or_op, const char* and_op, const char* not_op, const char* not_suffix,
-                              const small_cover& small, const char* prefix, const char* suffix, const bddpp_manager& m)
-{
-    std::string text;
-    for (const small_cover::cube& c : small.products()) {
-        if (!text.empty())
-            text += or_op;
-        const char* separator = "";
-        for (unsigned rest = c.care; rest != 0; rest &= rest - 1) {
-            const int j = std::countr_zero(rest);
-            const bool negated = (c.value >> j & 1) == 0;
-            text += separator;
-            separator = and_op;
-            if (negated)
-                text += not_op;
-            text += prefix;
-            text += m.Name_var_by_index(small.index_of(j));
-            text += suffix;
-            if (negated)
-                text += not_suffix;
+    std::string_view separator;
+    const auto add = [&](long index, bool negated) {
+        text += separator;
+        separator = words.and_op;
+        words.add_literal(text, name_of_index(index), negated);
+    };
+    // A cube's graph is a chain: each node keeps one child and sends the
+    // other edge to the constant 0. It is read in place; anything else is
+    // left to cube_literals, which says what is wrong with it.
+    const bdd_node* n = cube.node();
+    for (int link = cube.link_type(); n != nullptr && !n->is_terminal();) {
+        const bdd_node* then_child = then_of(n);
+        const bdd_node* else_child = else_of(n);
+        const int else_link = link * n->else_link_type();
+        if (then_child->is_terminal() && else_child->is_terminal()) {
+            add(index_of_node(n), link != 1);
+            n = then_child;
+        } else if (then_child->is_terminal() && link == -1) {
+            add(index_of_node(n), true);
+            link = else_link;
+            n = else_child;
+        } else if (else_child->is_terminal() && else_link == -1) {
+            add(index_of_node(n), false);
+            n = then_child;
+        } else {
+            break;
         }
     }
+    if (n == nullptr || !n->is_terminal()) {
+        text.clear();
+        separator = {};
+        for (const literal& l : cube_literals(cube))
+            add(l.index, l.value == 0);
+    }
     return text;
-}
-
 }
 
 std::string bddpp_manager::Print_sop_to_String_pref_suff(const char* or_op, const char* and_op, const char* not_op,
@@ -429,8 +464,26 @@ std::string bddpp_manager::Print_sop_to_String_pref_suff(const char* or_op, cons
                                                          const char* suffix, int mode)
 {
     const bool expanded = mode != 0 && f.manager_ref() == this && f.node() != nullptr && !f.node()->is_terminal();
-    if (small_cover small; expanded && small.read(*this, f))
-        return print_small_cover(or_op, and_op, not_op, not_suffix, small, prefix, suffix, *this);
+    if (small_cover small; expanded && small.read(*this, f)) {
+        // Indexes read from the graph are in range: their names, without a copy.
+        const auto name_of_index = [this](long index) -> const std::string& {
+            return names_[static_cast<std::size_t>(id_of_index_[static_cast<std::size_t>(index)])];
+        };
+        const sop_words words{or_op, and_op, not_op, not_suffix, prefix, suffix};
+        std::string text;
+        for (const small_cover::cube& c : small.products()) {
+            if (!text.empty())
+                text += words.or_op;
+            std::string_view separator;
+            for (unsigned rest = c.care; rest != 0; rest &= rest - 1) {
+                const int j = std::countr_zero(rest);
+                text += separator;
+                separator = words.and_op;
+                words.add_literal(text, name_of_index(small.index_of(j)), (c.value >> j & 1) == 0);
+            }
+        }
+        return text;
+    }
     std::list<bdd> cover;
     const bool bounded = expanded && path_cubes(f, path_cube_limit) > path_cube_limit;
     bool complete = true;

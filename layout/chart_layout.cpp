@@ -102,11 +102,14 @@ void measure_transition(const tpen_transition& t, node& d)
 using loop_sides = std::map<std::pair<int, int>, bool>;
 
 // What the layout is told beyond its own choices: the side of each loop,
-// and the transitions whose line into a step in another column turns half
-// a row below the bar, off the row where the junctions of that row lie.
+// the transitions whose line into a step in another column turns half a
+// row below the bar, off the row where the junctions of that row lie, and
+// those whose step goes rows lower, so that the line turns on a row of its
+// own.
 struct layout_choices {
     loop_sides sides;
     std::set<int> raised;
+    std::map<int, int> lowered;  // transition -> rows added above the step it leads to
 };
 
 class layout {
@@ -166,12 +169,13 @@ private:
     std::set<std::pair<int, int>> right_;  // (transition, step): loops that go up on the right of their block
     const loop_sides& chosen_;  // sides decided before the layout, overriding its own choice
     const std::set<int>& raised_;
+    const std::map<int, int>& lowered_;
     bool full_ = true;
 };
 
 layout::layout(tpen_fichier& chart, const layout_choices& chosen)
     : chart_(chart), nodes_(chart.table_etapes.size() + chart.table_transitions.size()), chosen_(chosen.sides),
-      raised_(chosen.raised)
+      raised_(chosen.raised), lowered_(chosen.lowered)
 {
     for (int s = 0; s < steps(); ++s) {
         measure_step(chart_, step(s), nodes_[s]);
@@ -432,14 +436,24 @@ loop_sides layout::sides() const
 }
 
 // Each node goes two rows below the lowest end of what precedes it, so a
-// convergence closes below its longest branch.
+// convergence closes below its longest branch; more when it was chosen to.
 void layout::assign_rows()
 {
     for (auto it = postorder_.rbegin(); it != postorder_.rend(); ++it) {
         node& d = nodes_[*it];
         d.row = 2 + d.top;
-        for (int p : d.before)
-            d.row = std::max(d.row, nodes_[p].row + nodes_[p].below + 2 + d.top);
+        for (int p : d.before) {
+            const auto extra = lowered_.find(p);
+            // A step that feeds the double bar of a convergence and leaves
+            // by another way too turns to that way on a row of its own
+            // above the bar, and the transitions it leads to go below it.
+            const bool turns = !is_step(*it) && step(p).post.size() > 1 &&
+                               std::any_of(step(p).post.begin(), step(p).post.end(), [&](int k) {
+                                   return chart_.table_transitions[static_cast<std::size_t>(k)].pre.size() > 1;
+                               });
+            d.row = std::max(d.row, nodes_[p].row + nodes_[p].below + 2 + d.top + (extra == lowered_.end() ? 0 : extra->second) +
+                                        (turns ? 1 : 0));
+        }
     }
 }
 
@@ -1170,15 +1184,16 @@ layout_result layout::run()
     return write_back();
 }
 
-// What a drawing is judged by: first texts and boxes that overlap at some
-// scale, then its meetings and lines through elements, then its crossings.
-std::tuple<std::size_t, int, int> drawing_score(const tpen_fichier& chart, const std::vector<line_fault>& faults)
+// What a drawing is judged by: first its meetings and lines through
+// elements (and its crossings, in a chart that can be drawn without one),
+// then texts and boxes that overlap at some scale, then its crossings.
+std::tuple<int, std::size_t, int> drawing_score(const tpen_fichier& chart, const std::vector<line_fault>& faults, bool planar)
 {
-    std::tuple<std::size_t, int, int> score;
+    std::tuple<int, std::size_t, int> score;
     for (int s = layout_scale_min; s <= layout_scale_max; ++s)
-        std::get<0>(score) += chart_overlaps(chart, s).size();
+        std::get<1>(score) += chart_overlaps(chart, s).size();
     for (const line_fault& f : faults)
-        ++(f.what == line_fault::crossing ? std::get<2>(score) : std::get<1>(score));
+        ++(f.what == line_fault::crossing && !planar ? std::get<2>(score) : std::get<0>(score));
     return score;
 }
 
@@ -1200,10 +1215,13 @@ std::set<int> cross_lines(const tpen_fichier& chart)
 
 // What may be changed about the faulty links: a loop leaving a transition
 // one of them joins goes up the other side, as (transition, step); a line
-// into a step in another column turns half a row higher, as (transition, -1).
+// into a step in another column turns half a row higher, as (transition, -1),
+// or its step goes one row lower than the `lowered` rows it has, as
+// (transition, -2 - rows).
 std::vector<std::pair<int, int>> changes_for(const tpen_fichier& chart, const std::vector<line_fault>& faults,
-                                             const loop_sides& sides)
+                                             const layout_choices& choices)
 {
+    const loop_sides& sides = choices.sides;
     std::set<int> transitions;
     for (const line_fault& f : faults)
         for (const int k : {f.link, f.other_link})
@@ -1213,24 +1231,43 @@ std::vector<std::pair<int, int>> changes_for(const tpen_fichier& chart, const st
                         transitions.insert(chart.nbr_etapes() + e.ident());
     std::vector<std::pair<int, int>> changes;
     for (const int t : cross_lines(chart))
-        if (transitions.count(t))
+        if (transitions.count(t)) {
+            const auto rows = choices.lowered.find(t);
+            changes.push_back({t, -2 - (rows == choices.lowered.end() ? 0 : rows->second)});
             changes.push_back({t, -1});
+        }
     for (const auto& [loop, right] : sides)
         if (transitions.count(loop.first))
             changes.push_back(loop);
     return changes;
 }
 
+// The step a line into another column leads to goes one row lower, and so
+// do the steps already lowered that lie as low or lower, so that the lines
+// into them keep their order and each its own row.
+void lower(const tpen_fichier& chart, std::map<int, int>& lowered, int t)
+{
+    const auto step_row = [&chart](int transition) {
+        const tpen_transition& tr = chart.table_transitions[static_cast<std::size_t>(transition - chart.nbr_etapes())];
+        return chart.table_etapes[static_cast<std::size_t>(*tr.post.begin())].y;
+    };
+    const int row = step_row(t);
+    for (auto& [other, rows] : lowered)
+        if (other != t && step_row(other) >= row)
+            ++rows;
+    ++lowered[t];
+}
+
 // Where the layout's own choices leave lines that meet, as when a loop from
 // one branch of a choice would have to pass below the other branches and
 // the lines that leave their convergence, or a line into a step in another
 // column runs along the row of the junctions it passes, each loop named in
-// a fault is sent up the other side in turn, or such a line turned half a
-// row higher, and the drawing kept while it is better, up to a bound on the
-// attempts.
+// a fault is sent up the other side in turn, or such a line given a row of
+// its own by its step going lower, or turned half a row higher, and the
+// drawing kept while it is better, up to a bound on the attempts.
 layout_result lay_out_choosing_sides(tpen_fichier& chart)
 {
-    constexpr int attempts = 64;
+    constexpr int attempts = 128;
     tpen_fichier best = chart;
     layout_choices choices;
     layout first(best, choices);
@@ -1238,17 +1275,20 @@ layout_result lay_out_choosing_sides(tpen_fichier& chart)
     choices.sides = first.sides();
     std::vector<line_fault> faults =
         choices.sides.empty() && cross_lines(best).empty() ? std::vector<line_fault>() : chart_line_faults(best);
-    auto score = faults.empty() ? decltype(drawing_score(best, faults))() : drawing_score(best, faults);
+    const bool planar = !faults.empty() && chart_is_planar(chart);
+    auto score = faults.empty() ? decltype(drawing_score(best, faults, planar))() : drawing_score(best, faults, planar);
     std::set<std::pair<int, int>> tried;
     for (int left = attempts; left > 0 && !faults.empty();) {
         bool better = false;
-        for (const std::pair<int, int>& change : changes_for(best, faults, choices.sides)) {
-            if (left == 0 || !tried.insert(change).second)
+        for (const std::pair<int, int>& change : changes_for(best, faults, choices)) {
+            if (left == 0 || !tried.insert(change).second || (change.second == -1 && choices.raised.count(change.first)))
                 continue;
             --left;
             layout_choices chosen = choices;
-            if (change.second < 0)
+            if (change.second == -1)
                 chosen.raised.insert(change.first);
+            else if (change.second < -1)
+                lower(best, chosen.lowered, change.first);
             else
                 chosen.sides[change] = !chosen.sides[change];
             tpen_fichier trial = chart;
@@ -1260,7 +1300,10 @@ layout_result lay_out_choosing_sides(tpen_fichier& chart)
                 continue;
             }
             std::vector<line_fault> f = chart_line_faults(trial);
-            if (const auto trial_score = drawing_score(trial, f); trial_score < score) {
+            const auto trial_score = drawing_score(trial, f, planar);
+            // A line turned half a row below its bar passes close under
+            // the texts of that row: never at the cost of an overlap.
+            if (trial_score < score && (change.second != -1 || std::get<1>(trial_score) <= std::get<1>(score))) {
                 best = std::move(trial);
                 result = r;
                 chosen.sides = l.sides();
@@ -1268,6 +1311,8 @@ layout_result lay_out_choosing_sides(tpen_fichier& chart)
                 faults = std::move(f);
                 score = trial_score;
                 better = true;
+                // A change that did not help before may help the new drawing.
+                tried.clear();
                 break;
             }
         }

@@ -351,6 +351,14 @@ void line_log_buf::append(const char* text, std::size_t n)
     }
 }
 
+void line_log_buf::lines_made(const char* end)
+{
+    head_ += static_cast<std::uint64_t>(end - (ring_.get() + head_ % capacity));
+    complete_.store(head_);
+    if (!armed.load() && !armed.exchange(true))
+        wake_flusher();
+}
+
 std::streamsize line_log_buf::xsputn(const char* text, std::streamsize n)
 {
     if (fd_ < 0 || n <= 0 || failed_.load(std::memory_order_relaxed))

@@ -48,6 +48,22 @@ public:
     // The same from the stop-signal handler, which must not block.
     void write_lines_on_signal();
 
+    // Room for `n` bytes straight in the buffer, for text made in place
+    // rather than copied in: null when they would not fit before the end of
+    // the buffer or the log no longer takes text (the stream's own path then
+    // does what it must). Whatever is made there ends with a newline and is
+    // given back with `lines_made`, before any other output to the log.
+    char* line_room(std::size_t n)
+    {
+        const std::size_t start = static_cast<std::size_t>(head_ % capacity);
+        if (fd_ < 0 || failed_.load(std::memory_order_relaxed) || n > capacity - start ||
+            n > capacity - static_cast<std::size_t>(head_ - written_.load(std::memory_order_acquire)))
+            return nullptr;
+        return ring_.get() + start;
+    }
+    // The lines made at line_room's pointer end just before `end`.
+    void lines_made(const char* end);
+
 protected:
     std::streamsize xsputn(const char* text, std::streamsize n) override;
     int_type overflow(int_type c) override;

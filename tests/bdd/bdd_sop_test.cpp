@@ -99,6 +99,46 @@ TEST(bdd_sop, printed_examples)
     EXPECT_EQ(os.str(), "c+!b");  // the path cube b.c comes first and expands to c
 }
 
+// A product reads its literals in index order, whatever their signs; a
+// function that is no product prints what its literal list gives, with the
+// same warnings.
+TEST(bdd_sop, a_product_prints_its_literal_list)
+{
+    bddpp_manager m;
+    const std::vector<std::string> names{"a", "b", "c", "d"};
+    for (const std::string& name : names)
+        m.New_var_last(name);
+    const auto expected = [&](const bdd& f) {
+        std::vector<int> literals;
+        m.Bdd_to_literals(f, literals);
+        std::string text;
+        for (std::size_t i = 0; i < literals.size(); ++i)
+            if (literals[i] != 2)
+                text += (text.empty() ? "" : " * ") + std::string(literals[i] == 0 ? "!" : "") + names[i];
+        return text;
+    };
+    for (int code = 0; code < 81; ++code) {
+        std::vector<int> v;
+        for (int k = 0, rest = code; k < 4; ++k, rest /= 3)
+            v.push_back(rest % 3);
+        const bdd cube = m.Literals_to_bdd(v);
+        if (m.Bdd_is_one_tautologic(cube))
+            continue;
+        EXPECT_EQ(m.Print_product_to_String_pref_suff(" * ", "!", "", cube, "", ""), expected(cube)) << code;
+    }
+    const bdd a = m.Bdd_var_by_index(0), b = m.Bdd_var_by_index(1), c = m.Bdd_var_by_index(2);
+    for (const bdd& f : {m.Bdd_or(a, b), m.Bdd_or(m.Bdd_and(a, b), m.Bdd_and(m.Bdd_not(a), c)),
+                         m.Bdd_and(a, m.Bdd_not(m.Bdd_and(b, c)))}) {
+        testing::internal::CaptureStderr();
+        const std::string text = expected(f);
+        const std::string warnings = testing::internal::GetCapturedStderr();
+        ASSERT_NE(warnings, "");
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(m.Print_product_to_String_pref_suff(" * ", "!", "", f, "", ""), text);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), warnings);
+    }
+}
+
 TEST(bdd_sop, covers_are_exact_and_irredundant)
 {
     for_random_functions(3, 150, 4, [](bddpp_manager& m, std::mt19937&, int n, const random_function& f) {

@@ -246,9 +246,11 @@ TEST(chart_layout, placement_follows_the_reading_order)
 {
     const tpen_fichier c = laid_out(*load(data_dir + "/nested.gt"), "nested");
     const auto& t = c.table_transitions;
-    for (const tpen_etape& e : c.table_etapes)
-        if (e.nom != "0")
+    for (const tpen_etape& e : c.table_etapes) {
+        if (e.nom != "0") {
             EXPECT_GT(e.y, step_named(c, "0").y) << "initial step on top, not " << e.nom;
+        }
+    }
     EXPECT_EQ(t[1].y, t[4].y) << "OR branches side by side";
     EXPECT_GT(t[4].x, t[1].x);
     EXPECT_EQ(t[1].x, step_named(c, "1").x) << "the first branch goes on down";

@@ -9,10 +9,7 @@ drawing (`tq5-layout --all`) and is laid out again; then line_check.py must
 find no fault in it, and its automaton must be the original's byte for byte
 apart from the digest line, which follows the chart's text. Prints each
 failing chart with its faults, and the failing charts' names last; exit
-status 1 when one fails. The charts the layout does not yet draw cleanly
-are listed in known_line_faults.txt: their faults are printed but tolerated,
-and a listed chart that has become clean fails the run until it leaves the
-list, so that the list only shrinks.
+status 1 when one fails.
 """
 
 import glob
@@ -82,19 +79,12 @@ def check_one(tq5_layout, tq5_compile, label, original, work):
     return problems
 
 
-def known_faults():
-    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "known_line_faults.txt")
-    with open(path) as f:
-        return {line.strip() for line in f if line.strip() and not line.startswith("#")}
-
-
 def main(argv):
     if len(argv) != 7:
         sys.stderr.write(__doc__)
         return 2
     tq5_layout, tq5_compile, gen_chart, examples, data, docs = argv[1:]
     failing = []
-    known = known_faults()
     with tempfile.TemporaryDirectory() as work:
         for label, path in charts(gen_chart, examples, data, docs, work):
             problems = check_one(tq5_layout, tq5_compile, label, path, work)
@@ -103,11 +93,7 @@ def main(argv):
             if problems:
                 failing.append(label)
     print("failing charts: %s" % (", ".join(failing) if failing else "none"))
-    unexpected = [label for label in failing if label not in known]
-    mended = sorted(known - set(failing))
-    print("faulty charts not in known_line_faults.txt: %s" % (", ".join(unexpected) if unexpected else "none"))
-    print("charts in known_line_faults.txt now clean: %s" % (", ".join(mended) if mended else "none"))
-    return 1 if unexpected or mended else 0
+    return 1 if failing else 0
 
 
 if __name__ == "__main__":

@@ -173,8 +173,9 @@ Assertion: EndAssertion:
         EXPECT_EQ(t.go_at(0, r.input, r.init), r.steps);
         EXPECT_EQ(t.sim->output_on(amber), r.amber) << r.steps;
         EXPECT_FALSE(t.sim->output_on(q)) << "not X0 on step 0 is never on";
-        if (!r.init)
+        if (!r.init) {
             EXPECT_EQ(t.sim->actions_on(), (std::vector<std::vector<bool>>{{false}, {r.amber}}));
+        }
     }
 }
 

@@ -1,4 +1,5 @@
 #include "line_log.h"
+#include "trace_line.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,34 @@ TEST(line_log, a_long_trace_is_exact)
     }
     EXPECT_GT(expected.size(), std::size_t{4} << 20);
     EXPECT_EQ(slurp(path), expected);
+}
+
+// Trace lines made in place in the log's buffer, among lines written through
+// the stream, across many turns of the buffer: the file holds what a string
+// stream, written the plain way, holds.
+TEST(line_log, trace_lines_made_in_place_read_as_through_a_stream)
+{
+    const std::string path = scratch("trace");
+    const std::string long_text(300, 'w');
+    const auto write_all = [&](std::ostream& out) {
+        for (int i = 0; i < 60000; ++i) {
+            const int b = i % 5 == 0 ? 1 : i % 1000 - 3;
+            tq5::write_trace_line(out, i % 120, b, i % 997 == 0 ? std::string_view(long_text)
+                                                   : i % 13 == 0 ? std::string_view()
+                                                                 : std::string_view("ajout ident liste"));
+            if (i % 4096 == 0)
+                out << "between " << i << '\n';
+        }
+    };
+    std::ostringstream expected;
+    write_all(expected);
+    {
+        tq5::line_log log(path);
+        write_all(log);
+        EXPECT_TRUE(log.good());
+    }
+    EXPECT_GT(expected.str().size(), tq5::line_log_buf::capacity * 4);
+    EXPECT_EQ(slurp(path), expected.str());
 }
 
 // What another process reads after the program wrote its complete lines:
