@@ -112,7 +112,7 @@ void put_expression(tq5::text_out& out, const Bddexpression& e)
 
 }
 
-std::string set_text(const std::set<long>& s)
+std::string set_text(const index_list& s)
 {
     std::string t;
     tq5::text_out out(t);
@@ -171,14 +171,27 @@ void Bddexpressionwood::update_bdd_vars()
         grow_to(manager_->variable_count(), "in Bddexpressionwood: Nb bdd vars reached!");
 }
 
+const index_list& Bddexpressionwood::expression_indexes() const
+{
+    if (!indexes_valid_) {
+        indexes_.clear();
+        indexes_.reserve(static_cast<std::size_t>(expression_count_));
+        for (std::size_t i = 0; i < table_.size(); ++i)
+            if (table_[i] != nullptr)
+                indexes_.push_back(static_cast<long>(i));
+        indexes_valid_ = true;
+    }
+    return indexes_;
+}
+
 Bddexpression* Bddexpressionwood::exp(long k) const
 {
     if (k < 0 || k >= exp_number()) {
         std::cerr << "ERROR in Bddexpressionwood::exp(): " << k << " bad number ...\n"
-                  << "possible: " << set_text(indexes_) << "\n";
+                  << "possible: " << set_text(expression_indexes()) << "\n";
         return nullptr;
     }
-    return table_[static_cast<std::size_t>(*std::next(indexes_.begin(), k))];
+    return table_[static_cast<std::size_t>(expression_indexes()[static_cast<std::size_t>(k)])];
 }
 
 long Bddexpressionwood::weight_of(long i) const
@@ -218,7 +231,13 @@ void Bddexpressionwood::learn_expression(Bddexpression* e)
         }
         clear_effect_early_propagation(i);
     } else {
-        indexes_.insert(i);
+        ++expression_count_;
+        // Equations come mostly in index order: the list grows at its end
+        // until one comes out of order, and is made again when next asked for.
+        if (indexes_valid_ && (indexes_.empty() || indexes_.back() < i))
+            indexes_.push_back(i);
+        else
+            indexes_valid_ = false;
     }
     table_[k] = e;
     if (e->function.node() != nullptr)
@@ -412,7 +431,7 @@ std::list<long> Bddexpressionwood::loop_detection()
         compute_dates();
     std::list<long> loops;
     if (nb_vars_ < level_)
-        for (long i : indexes_)
+        for (long i : expression_indexes())
             if (early_date(i) > nb_vars_ || late_date(i) > nb_vars_)
                 loops.push_back(i);
     return loops;
@@ -428,7 +447,7 @@ std::vector<long> Bddexpressionwood::sorted_by(const std::vector<long>& dates, b
     const auto slot = [&](long date) { return static_cast<std::size_t>(decreasing ? level_ - date : date); };
     std::vector<std::size_t> start(static_cast<std::size_t>(level_) + 2, 0);
     std::size_t kept = 0;
-    for (long i : indexes_) {
+    for (long i : expression_indexes()) {
         const long date = dates[static_cast<std::size_t>(i)];
         if (date >= 0 && date <= level_) {
             ++start[slot(date) + 1];
@@ -438,7 +457,7 @@ std::vector<long> Bddexpressionwood::sorted_by(const std::vector<long>& dates, b
     for (std::size_t k = 1; k < start.size(); ++k)
         start[k] += start[k - 1];
     std::vector<long> order(kept);
-    for (long i : indexes_) {
+    for (long i : expression_indexes()) {
         const long date = dates[static_cast<std::size_t>(i)];
         if (date >= 0 && date <= level_)
             order[start[slot(date)]++] = i;
@@ -489,7 +508,7 @@ void Bddexpressionwood::put_stat(tq5::text_out& out) const
         out << "INTERNAL ERROR: bdd variables number doesn't corresponding !!!\n";
     out << "  - arrays's length  : " << capacity_ << "\n"
         << "  - expression ids set ";
-    put_set(out, indexes_);
+    put_set(out, expression_indexes());
     out << "\n"
         << "  - nb levels " << level_ << "\n";
     const std::vector<long> by_early = sorted_by(early_, false), by_late = sorted_by(late_, false);

@@ -6,7 +6,6 @@
 
 #include <iosfwd>
 #include <list>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -59,7 +58,7 @@ public:
 
     long Nb_bdd_vars() const { return nb_vars_; }
     const std::vector<Bddexpression*>& Exp_table() const { return table_; }
-    long exp_number() const { return static_cast<long>(indexes_.size()); }
+    long exp_number() const { return expression_count_; }
     Bddexpression* exp(long k) const;
     void update_nb_level(long n)
     {
@@ -88,7 +87,8 @@ public:
     long late_date(long i) const { return late_[static_cast<std::size_t>(i)]; }
     const index_list& from_set(long i) const { return from_[static_cast<std::size_t>(i)]; }
     const index_list& to_set(long i) const { return to_[static_cast<std::size_t>(i)]; }
-    const std::set<long>& expression_indexes() const { return indexes_; }
+    // The indexes of the variables an equation defines.
+    const index_list& expression_indexes() const;
 
 private:
     friend struct Bddexpression;
@@ -102,7 +102,10 @@ private:
     std::vector<long> sorted_by(const std::vector<long>& dates, bool decreasing) const;
 
     bddpp_manager* manager_;
-    std::set<long> indexes_;
+    long expression_count_ = 0;
+    // Made from the table when asked for after equations came out of index order.
+    mutable index_list indexes_;
+    mutable bool indexes_valid_ = true;
     long nb_vars_ = 0;
     long capacity_ = 1;
     std::vector<Bddexpression*> table_;
@@ -120,4 +123,4 @@ std::ostream& operator<<(std::ostream& os, const Bddexpressionwood& w);
 void append_wood_text(std::string& text, const Bddexpressionwood& w);
 void put_wood_text(tq5::text_out& out, const Bddexpressionwood& w);
 // "{1,2,3}", "{}" when empty.
-std::string set_text(const std::set<long>& s);
+std::string set_text(const index_list& s);

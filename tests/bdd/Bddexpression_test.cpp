@@ -128,7 +128,9 @@ TEST(Bddexpressionwood, dates_and_sorts_of_a_small_forest)
     EXPECT_TRUE(f.w.loop_detection().empty());
     EXPECT_EQ(f.w.exp_number(), 3);
     EXPECT_EQ(f.w.exp(0)->name, "o");
-    EXPECT_EQ(f.w.expression_indexes(), (std::set<long>{o, p, k}));
+    index_list with_equations{o, p, k};
+    std::sort(with_equations.begin(), with_equations.end());
+    EXPECT_EQ(f.w.expression_indexes(), with_equations);
 
     testing::internal::CaptureStderr();
     EXPECT_EQ(f.w.exp(3), nullptr);
@@ -147,7 +149,7 @@ TEST(Bddexpressionwood, replacing_an_equation_moves_its_dependencies)
     EXPECT_TRUE(f.w.to_set(0).empty());
     EXPECT_TRUE(f.w.to_set(1).empty());
     EXPECT_EQ(f.w.to_set(2), (index_list{3}));
-    EXPECT_EQ(f.w.expression_indexes(), (std::set<long>{3}));
+    EXPECT_EQ(f.w.expression_indexes(), (index_list{3}));
     EXPECT_EQ(f.w.Exp_table()[3], f.equations.back().get());
 }
 
