@@ -40,22 +40,22 @@ equation_program::equation_program(const Bddexpressionwood& wood, const std::vec
 }
 
 // For each vector position, the ranks of the equations whose graph reads it:
-// the dependencies the forest already keeps for its dates.
+// the dependencies the forest already keeps for its dates. Ranks are visited
+// in increasing order, so placing them by counting keeps each position's
+// readers sorted without a sort.
 void equation_program::note_readers(const Bddexpressionwood& wood, const std::vector<long>& order)
 {
-    std::vector<std::pair<long, std::size_t>> reads;  // (position, rank)
-    for (std::size_t rank = 0; rank < order.size(); ++rank)
-        for (long position : wood.from_set(order[rank]))
-            reads.emplace_back(position, rank);
-    std::sort(reads.begin(), reads.end());
     readers_at_.assign(producer_.size() + 1, 0);
-    readers_.reserve(reads.size());
-    for (const auto& [position, rank] : reads) {
-        ++readers_at_[static_cast<std::size_t>(position) + 1];
-        readers_.push_back(rank);
-    }
+    for (long i : order)
+        for (long position : wood.from_set(i))
+            ++readers_at_[static_cast<std::size_t>(position) + 1];
     for (std::size_t p = 0; p + 1 < readers_at_.size(); ++p)
         readers_at_[p + 1] += readers_at_[p];
+    readers_.resize(readers_at_.back());
+    std::vector<std::size_t> next(readers_at_.begin(), readers_at_.end() - 1);
+    for (std::size_t rank = 0; rank < order.size(); ++rank)
+        for (long position : wood.from_set(order[rank]))
+            readers_[next[static_cast<std::size_t>(position)]++] = rank;
 }
 
 void equation_program::forget()
