@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include <malloc.h>
 #include <sys/stat.h>
 
 namespace {
@@ -387,6 +388,10 @@ const b_automaton* kept_until_exit = nullptr;
 
 int main(int argc, char** argv)
 {
+    // Reading a large automaton grows and frees tables of several megabytes;
+    // left to mmap, each would be handed back to the system and faulted in
+    // anew, which cost a third of the load's system time.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
     tq5::buffer_standard_error();
     if (argc == 2 && (std::string_view(argv[1]) == "-h" || std::string_view(argv[1]) == "--help")) {
         std::cout << usage << help;
