@@ -131,6 +131,7 @@ private:
     void order_branches();
     bool choose_sides();
     void assign_rows();
+    int below_self_loops(int s) const;
     void assign_lines();
     void assign_columns();
     template <class Contour> long loops_in_block(int w, const std::vector<std::pair<long, int>>& from, bool right, Contour& c);
@@ -453,8 +454,29 @@ void layout::assign_rows()
                                });
             d.row = std::max(d.row, nodes_[p].row + nodes_[p].below + 2 + d.top + (extra == lowered_.end() ? 0 : extra->second) +
                                         (turns ? 1 : 0));
+            if (!is_step(*it) && transition(*it).pre.size() > 1)
+                d.row = std::max(d.row, below_self_loops(p) + d.top);
         }
     }
+}
+
+// The double bar of a convergence goes below the self-loops of the steps it
+// closes, so that a self-loop's lines stay above the bar, not across it:
+// the row a convergence from step s needs, less its own rows above, is three
+// below s's lowest self-loop transition (placed as assign_rows places it),
+// the loop running along the row under that transition and the bar along
+// the row above the convergence's.
+int layout::below_self_loops(int s) const
+{
+    int row = 0;
+    for (int k : step(s).post) {
+        const tpen_transition& u = chart_.table_transitions[static_cast<std::size_t>(k)];
+        if (u.pre.size() != 1 || u.post.size() != 1 || *u.post.begin() != s)
+            continue;
+        const node& loop = nodes_[steps() + k];
+        row = std::max(row, nodes_[s].row + nodes_[s].below + 3 + loop.top + loop.below + 3);
+    }
+    return row;
 }
 
 // The vertical lines that join a node to its junctions belong to its column.
@@ -867,9 +889,10 @@ long layout::conv_junction(int t, const std::vector<int>& from) const
     for (int s : from)
         if (Y(s) < Y(t) && step_bottom(s) - cell >= j)
             j = (std::max(Y(s), step_bottom(s) - cell) + Y(t)) / 2;
-    // Above the double bar of a convergence the step also feeds, not on it.
+    // Above the double bar of a convergence the step also feeds, not on it,
+    // when that bar lies above the transition.
     if (from.size() == 1 && Y(from[0]) < Y(t))
-        if (const long bar = and_junction_below(from[0], t); bar >= j)
+        if (const long bar = and_junction_below(from[0], t); bar >= j && bar < Y(t))
             j = (Y(from[0]) + cell / 2 + bar) / 2;
     return std::max(j, 0L);  // a transition drawn on row 0 has its junction on it
 }

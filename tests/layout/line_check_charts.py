@@ -6,7 +6,8 @@
 Each chart (the examples, the hand charts of DATA, the README's drill of
 DOCS, gen-chart 100 and 1000, and 20 gen-chart --multi charts) loses its
 drawing (`tq5-layout --all`) and is laid out again; then line_check.py must
-find no fault in it, and its automaton must be the original's byte for byte
+find no fault in it, `tq5-layout --check` no overlap of texts and boxes at
+any scale, and its automaton must be the original's byte for byte
 apart from the digest line, which follows the chart's text. Prints each
 failing chart with its faults, and the failing charts' names last; exit
 status 1 when one fails.
@@ -64,6 +65,9 @@ def check_one(tq5_layout, tq5_compile, label, original, work):
     if done.returncode != 0:
         return ["tq5-layout --all failed: " + done.stderr.strip()]
     problems = []
+    checked = subprocess.run([tq5_layout, "--check", laid], capture_output=True, text=True)
+    if checked.returncode != 0:
+        problems.append("tq5-layout --check finds overlaps or faults:\n" + checked.stderr.strip() + checked.stdout.strip())
     before = automaton(tq5_compile, original, original[:-3] + ".blif")
     after = automaton(tq5_compile, laid, laid[:-3] + ".blif")
     if before is None or after is None:
