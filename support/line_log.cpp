@@ -318,16 +318,12 @@ void line_log_buf::append(const char* text, std::size_t n)
 {
     // The usual case, one whole line that fits before the end of the ring:
     // one copy, and no search for its last newline.
-    const std::size_t start = static_cast<std::size_t>(head_ % capacity);
-    if (n > 0 && text[n - 1] == '\n' && n <= capacity - start &&
-        n <= capacity - static_cast<std::size_t>(head_ - written_.load(std::memory_order_acquire))) {
-        std::memcpy(ring_.get() + start, text, n);
-        head_ += n;
-        complete_.store(head_);
-        if (!armed.load() && !armed.exchange(true))
-            wake_flusher();
-        return;
-    }
+    if (n > 0 && text[n - 1] == '\n')
+        if (char* room = line_room(n)) {
+            std::memcpy(room, text, n);
+            lines_made(room + n);
+            return;
+        }
     while (n > 0) {
         const std::size_t room = capacity - static_cast<std::size_t>(head_ - written_.load());
         if (room == 0) {
