@@ -416,17 +416,13 @@ std::string bddpp_manager::Print_product_to_String_pref_suff(const char* and_op,
         return "0";
     if (Bdd_is_one_tautologic(cube))
         return "1";
-    // Indexes read from the graph are in range: their names, without a copy.
-    const auto name_of_index = [this](long index) -> const std::string& {
-        return names_[static_cast<std::size_t>(id_of_index_[static_cast<std::size_t>(index)])];
-    };
     const sop_words words{"", and_op, not_op, not_suffix, prefix, suffix};
     std::string text;
     std::string_view separator;
     const auto add = [&](long index, bool negated) {
         text += separator;
         separator = words.and_op;
-        words.add_literal(text, name_of_index(index), negated);
+        words.add_literal(text, name_in_range(index), negated);
     };
     // A cube's graph is a chain: each node keeps one child and sends the
     // other edge to the constant 0. It is read in place; anything else is
@@ -465,10 +461,6 @@ std::string bddpp_manager::Print_sop_to_String_pref_suff(const char* or_op, cons
 {
     const bool expanded = mode != 0 && f.manager_ref() == this && f.node() != nullptr && !f.node()->is_terminal();
     if (small_cover small; expanded && small.read(*this, f)) {
-        // Indexes read from the graph are in range: their names, without a copy.
-        const auto name_of_index = [this](long index) -> const std::string& {
-            return names_[static_cast<std::size_t>(id_of_index_[static_cast<std::size_t>(index)])];
-        };
         const sop_words words{or_op, and_op, not_op, not_suffix, prefix, suffix};
         std::string text;
         for (const small_cover::cube& c : small.products()) {
@@ -479,7 +471,7 @@ std::string bddpp_manager::Print_sop_to_String_pref_suff(const char* or_op, cons
                 const int j = std::countr_zero(rest);
                 text += separator;
                 separator = words.and_op;
-                words.add_literal(text, name_of_index(small.index_of(j)), (c.value >> j & 1) == 0);
+                words.add_literal(text, name_in_range(small.index_of(j)), (c.value >> j & 1) == 0);
             }
         }
         return text;

@@ -247,6 +247,12 @@ private:
     std::size_t name_slot(std::string_view name) const;
     void index_names(std::size_t slots);
     long id_of_name(std::string_view name) const;
+    // The name of a variable whose index was read from a graph, so in
+    // range: no check and no copy, unlike Name_var_by_index.
+    const std::string& name_in_range(long index) const
+    {
+        return names_[static_cast<std::size_t>(id_of_index_[static_cast<std::size_t>(index)])];
+    }
 
     std::vector<std::string> names_;
     // Variable ids by name: open addressing, at most half full, an entry
