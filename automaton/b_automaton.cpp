@@ -34,7 +34,9 @@ b_autom_dec::b_autom_dec(std::vector<std::string> states, std::vector<std::strin
     wood_ = std::make_unique<Bddexpressionwood>(manager_.get());
     for (const std::vector<std::string>* group : {&state_names, &next_names, &input_names, &output_names, &local_names})
         for (const std::string& name : *group)
-            wood_->New_var_last(name);
+            manager_->New_var_last(name);
+    // The forest's tables grow to their size once, not a doubling at a time.
+    wood_->update_bdd_vars();
 }
 
 void b_autom_dec::add_equation(const std::string& name, const bdd& variable, const bdd& function)

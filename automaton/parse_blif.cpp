@@ -5,7 +5,7 @@
 #include "duration.h"
 #include "input_file.h"
 #include "message_sink.h"
-#include "name_hash.h"
+#include "name_slots.h"
 #include "parse_blif.tab.h"
 #include "trace_line.h"
 
@@ -27,7 +27,14 @@ std::string read_all(std::istream& in)
     std::streambuf& buffer = *in.rdbuf();
     std::string text;
     std::size_t size = 0;
-    text.resize(std::size_t(1) << 16);
+    // A file's size, when it has one, makes the text in one allocation:
+    // doubling a large one would touch, clear and copy about twice its bytes.
+    const auto here = buffer.pubseekoff(0, std::ios::cur, std::ios::in);
+    const auto end = here < 0 ? here : buffer.pubseekoff(0, std::ios::end, std::ios::in);
+    if (end >= 0 && buffer.pubseekpos(here, std::ios::in) == here)
+        text.resize(static_cast<std::size_t>(end - here) + 1);
+    else
+        text.resize(std::size_t(1) << 16);
     for (;;) {
         const std::streamsize got = buffer.sgetn(text.data() + size, static_cast<std::streamsize>(text.size() - size));
         if (got <= 0)
@@ -102,66 +109,44 @@ struct name_facts {
     unsigned char groups = 0;
 };
 
-// The facts of every name met, by name: open addressing in one array kept
-// at most half full, so that a name costs one hash and a probe or two, and
-// no allocation of its own.
+// The facts of every name met, by name, in the order met.
 class name_table {
+    struct record {
+        std::string_view name;
+        name_facts facts;
+    };
+
+    auto name_at() const
+    {
+        return [this](std::size_t k) { return records_[k].name; };
+    }
+
 public:
     // The facts of `name`, made with `line` when the name is met for the first time (true).
     std::pair<name_facts*, bool> try_emplace(std::string_view name, long line)
     {
-        if (2 * (count_ + 1) > slots_.size())
-            grow();
-        entry& e = slots_[place(name)];
-        if (e.used)
-            return {&e.facts, false};
-        e = {name, name_facts{line}, true};
-        ++count_;
-        return {&e.facts, true};
+        if (const long known = slots_.find(name, name_at()); known >= 0)
+            return {&records_[static_cast<std::size_t>(known)].facts, false};
+        records_.push_back({name, name_facts{line}});
+        slots_.add(records_.size() - 1, name_at());
+        return {&records_.back().facts, true};
     }
 
     const name_facts* find(std::string_view name) const
     {
-        if (slots_.empty())
-            return nullptr;
-        const entry& e = slots_[place(name)];
-        return e.used ? &e.facts : nullptr;
+        const long known = slots_.find(name, name_at());
+        return known < 0 ? nullptr : &records_[static_cast<std::size_t>(known)].facts;
     }
 
     void reserve(std::size_t names)
     {
-        while (2 * names > slots_.size())
-            grow();
+        records_.reserve(names);
+        slots_.reserve(names, records_.size(), name_at());
     }
 
 private:
-    struct entry {
-        std::string_view name;
-        name_facts facts{0};
-        bool used = false;
-    };
-
-    // The slot of `name`, or the free slot where it would go.
-    std::size_t place(std::string_view name) const
-    {
-        const std::size_t mask = slots_.size() - 1;
-        std::size_t i = static_cast<std::size_t>(tq5::hash_name(name)) & mask;
-        while (slots_[i].used && slots_[i].name != name)
-            i = (i + 1) & mask;
-        return i;
-    }
-
-    void grow()
-    {
-        std::vector<entry> old(std::max<std::size_t>(64, 2 * slots_.size()));
-        old.swap(slots_);
-        for (const entry& e : old)
-            if (e.used)
-                slots_[place(e.name)] = e;
-    }
-
-    std::vector<entry> slots_;
-    std::size_t count_ = 0;
+    std::vector<record> records_;
+    tq5::name_slots slots_;
 };
 
 // Names gather in file order and are sorted once at the end of the pass: a
@@ -268,8 +253,9 @@ keyword keyword_of(std::string_view w)
 void collect_names(std::string_view text, first_pass_names& n)
 {
     word_reader words(text);
-    // About one name in a dozen bytes: the table seldom grows on the way.
-    n.facts.reserve(text.size() / 12);
+    // A generated automaton has a name in some 35 bytes: room for one in
+    // 32 rarely grows; a file of shorter lines costs a doubling or two.
+    n.facts.reserve(text.size() / 32);
     int state = 0;
     std::string_view w;
     for (;;) {

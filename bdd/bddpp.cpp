@@ -259,29 +259,9 @@ void bddpp_manager::collect(std::span<const edge> given)
     ++collections_;
 }
 
-std::size_t bddpp_manager::name_slot(std::string_view name) const
-{
-    const std::size_t mask = name_slots_.size() - 1;
-    std::size_t i = static_cast<std::size_t>(tq5::hash_name(name)) & mask;
-    while (name_slots_[i] != 0 && names_[name_slots_[i] - 1] != name)
-        i = (i + 1) & mask;
-    return i;
-}
-
-// Rebuilt from the names, `slots` a power of two.
-void bddpp_manager::index_names(std::size_t slots)
-{
-    name_slots_.assign(slots, 0);
-    for (std::size_t id = 0; id < names_.size(); ++id)
-        name_slots_[name_slot(names_[id])] = static_cast<std::uint32_t>(id + 1);
-}
-
 long bddpp_manager::id_of_name(std::string_view name) const
 {
-    if (name_slots_.empty())
-        return -1;
-    const std::uint32_t entry = name_slots_[name_slot(name)];
-    return static_cast<long>(entry) - 1;
+    return name_slots_.find(name, name_of_id());
 }
 
 void bddpp_manager::reserve_variables(std::size_t count)
@@ -290,8 +270,7 @@ void bddpp_manager::reserve_variables(std::size_t count)
     var_nodes_.reserve(count);
     index_of_id_.reserve(count);
     id_of_index_.reserve(count);
-    if (2 * count > name_slots_.size())
-        index_names(std::bit_ceil(2 * count));
+    name_slots_.reserve(count, names_.size(), name_of_id());
 }
 
 bdd bddpp_manager::New_var_last(std::string_view name)
@@ -300,10 +279,7 @@ bdd bddpp_manager::New_var_last(std::string_view name)
         return handle(var_nodes_[static_cast<std::size_t>(known)] * 2);
     const long id = variable_count();
     names_.emplace_back(name);
-    if (2 * names_.size() > name_slots_.size())
-        index_names(std::max<std::size_t>(64, 2 * name_slots_.size()));
-    else
-        name_slots_[name_slot(name)] = static_cast<std::uint32_t>(id + 1);
+    name_slots_.add(static_cast<std::size_t>(id), name_of_id());
     const std::uint32_t n = new_node(static_cast<std::int32_t>(id), 0, 1, false);
     var_nodes_.push_back(n);
     index_of_id_.push_back(id);

@@ -3,7 +3,7 @@
 // are part of the observable behaviour: traces and tests depend on them.
 #pragma once
 
-#include "name_hash.h"
+#include "name_slots.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -243,9 +243,10 @@ private:
     void for_each_reachable(const bdd& root, F visit);
     [[noreturn]] void operand_failure(op which, long r, edge x, edge y, edge result);
     void note_peak();
-    // The slot of `name` in name_slots_, or the free slot where it would go.
-    std::size_t name_slot(std::string_view name) const;
-    void index_names(std::size_t slots);
+    auto name_of_id() const
+    {
+        return [this](std::size_t id) -> const std::string& { return names_[id]; };
+    }
     long id_of_name(std::string_view name) const;
     // The name of a variable whose index was read from a graph, so in
     // range: no check and no copy, unlike Name_var_by_index.
@@ -255,9 +256,7 @@ private:
     }
 
     std::vector<std::string> names_;
-    // Variable ids by name: open addressing, at most half full, an entry
-    // being id + 1 (0: free) and the name itself read from names_.
-    std::vector<std::uint32_t> name_slots_;
+    tq5::name_slots name_slots_;  // variable ids by name
     std::vector<std::uint32_t> var_nodes_;
     std::vector<long> index_of_id_;
     std::vector<long> id_of_index_;
