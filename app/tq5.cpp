@@ -1,6 +1,7 @@
 // Entry function: command line first, then the start-up of the simulator.
 #include "command_line.h"
 #include "formspp.h"
+#include "large_heap.h"
 #include "line_log.h"
 #include "loading.h"
 #include "pair_mismatches.h"
@@ -26,6 +27,7 @@ static void show_mismatches(const tpen_fichier& chart, const simulation& sim, co
 
 int main(int argc, char** argv)
 {
+    tq5::prepare_large_heap();
     tq5::buffer_standard_error();
     tq5::use_forms_message_sink();
     command_line cl = scan_command_line(argc, argv, std::cout, std::cerr);

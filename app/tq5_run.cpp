@@ -6,6 +6,7 @@
 //   tq5-run --blif FILE [same options]
 #include "command_line.h"
 #include "duration.h"
+#include "large_heap.h"
 #include "line_log.h"
 #include "loading.h"
 #include "message_sink.h"
@@ -26,7 +27,6 @@
 #include <utility>
 #include <vector>
 
-#include <malloc.h>
 #include <sys/stat.h>
 
 namespace {
@@ -388,10 +388,7 @@ const b_automaton* kept_until_exit = nullptr;
 
 int main(int argc, char** argv)
 {
-    // Reading a large automaton grows and frees tables of several megabytes;
-    // left to mmap, each would be handed back to the system and faulted in
-    // anew, which cost a third of the load's system time.
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    tq5::prepare_large_heap();
     tq5::buffer_standard_error();
     if (argc == 2 && (std::string_view(argv[1]) == "-h" || std::string_view(argv[1]) == "--help")) {
         std::cout << usage << help;
