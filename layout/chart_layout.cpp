@@ -97,6 +97,17 @@ void measure_transition(const tpen_transition& t, node& d)
     d.right = std::max<long>(bar, receptivity_box(cell).x + text_units(t.receptivite) + 1);
 }
 
+// Whether a pair of nodes is a self-loop: a transition from the step alone
+// back into it alone, as (transition, step).
+bool self_loop(const tpen_fichier& chart, std::pair<int, int> loop)
+{
+    const auto [transition, step] = loop;
+    if (transition < chart.nbr_etapes() || step >= chart.nbr_etapes())
+        return false;
+    const tpen_transition& t = chart.table_transitions[static_cast<std::size_t>(transition - chart.nbr_etapes())];
+    return t.pre.size() == 1 && t.post.size() == 1 && *t.pre.begin() == step && *t.post.begin() == step;
+}
+
 // A loop, by its transition's node and the step it closes on, and whether
 // it goes up on the right of its block rather than the left.
 using loop_sides = std::map<std::pair<int, int>, bool>;
@@ -666,6 +677,18 @@ void merge_at(contour& into, contour& part, long offset)
     into = std::move(part);
 }
 
+// Puts `part` clear on the left of `into`, at least a cell left of into's
+// centre, and returns its offset; `into` keeps its origin.
+long merge_on_left(contour& into, contour& part)
+{
+    const long d = clear_offset(part, into, cell);
+    merge_at(part, into, d);
+    part.lo.move_by(-d);
+    part.hi.move_by(-d);
+    into = std::move(part);
+    return -d;
+}
+
 // Calls f(first, last, line) for the stretches of rows a node's column takes:
 // its lines above and below, and its own rows between.
 template <class F> void column_rows(const node& d, F f)
@@ -727,8 +750,13 @@ void layout::assign_columns()
             node& b = nodes_[branch];
             contour& part = contours[branch];
             // A step whose line goes on down past its first branch, to the
-            // junction of a convergence below, has that branch on its right.
+            // junction of a convergence below, has that branch beside it,
+            // on its right.
             const bool beside = k == 0 && is_step(w) && !is_step(branch) && and_junction_below(w, branch) >= Y(branch) - cell;
+            // A self-loop goes up on the left of its step: one that is not
+            // w's first branch under it goes on the left of all w holds
+            // in its rows.
+            const bool left = (beside || k > 0) && self_loop(chart_, {branch, w});
             if (k == 0) {
                 b.offset = 0;
                 c = beside ? contour() : std::move(part);
@@ -737,7 +765,9 @@ void layout::assign_columns()
                 });
             }
             const long lane = closing.count(branch) ? loops_in_block(w, closing.at(branch), false, k == 0 && !beside ? c : part) : 0;
-            if (k > 0 || beside) {
+            if (left)
+                b.offset = merge_on_left(c, part);
+            else if (k > 0 || beside) {
                 b.offset = clear_offset(c, part, beside ? cell : last + cell);
                 if (carries_right[static_cast<std::size_t>(branch)])
                     b.offset = std::max(b.offset, clear_below(c, part));
@@ -750,7 +780,8 @@ void layout::assign_columns()
                     lane_from_[{t, w}] = {branch, lane};
             }
             part = contour();
-            last = b.offset;
+            if (!left)
+                last = b.offset;
         }
         if (d.children.empty())
             column_rows(d, [&](int r0, int r1, bool line) {
@@ -1237,7 +1268,8 @@ std::set<int> cross_lines(const tpen_fichier& chart)
 }
 
 // What may be changed about the faulty links: a loop leaving a transition
-// one of them joins goes up the other side, as (transition, step); a line
+// one of them joins goes up the other side, as (transition, step), unless
+// it is a self-loop, which stays on the left of its step; a line
 // into a step in another column turns half a row higher, as (transition, -1),
 // or its step goes one row lower than the `lowered` rows it has, as
 // (transition, -2 - rows).
@@ -1260,7 +1292,7 @@ std::vector<std::pair<int, int>> changes_for(const tpen_fichier& chart, const st
             changes.push_back({t, -1});
         }
     for (const auto& [loop, right] : sides)
-        if (transitions.count(loop.first))
+        if (transitions.count(loop.first) && !self_loop(chart, loop))
             changes.push_back(loop);
     return changes;
 }

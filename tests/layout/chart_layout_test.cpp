@@ -59,6 +59,28 @@ std::set<std::pair<int, int>> drawn_pairs(const tpen_fichier& chart)
     return pairs;
 }
 
+// Whether the divergence from a transition back into step s goes up on
+// the left of s: some point of its line lies left of the step's centre.
+bool loop_on_the_left(const tpen_fichier& chart, int step, int transition)
+{
+    const long x = link_units_per_cell * chart.table_etapes[static_cast<std::size_t>(step)].x;
+    for (const lien_graphique& l : chart.table_liens) {
+        const auto& e = l.ma_liste_liens_elem();
+        if (l.convergence() || std::none_of(e.begin(), e.end(), [&](const lien_graphique_elem& t) {
+                return t.type_of_link() == lien_graphique_elem::to_transition && t.ident() == transition;
+            }))
+            continue;
+        for (const lien_graphique_elem& s : e) {
+            const std::vector<long>& p = s.my_line().my_coords();
+            if (s.type_of_link() == lien_graphique_elem::to_step && s.ident() == step)
+                for (std::size_t k = 0; k < p.size(); k += 2)
+                    if (p[k] < x)
+                        return true;
+        }
+    }
+    return false;
+}
+
 // What the layout may not change: everything but positions and links.
 tpen_fichier meaning(tpen_fichier chart)
 {
@@ -68,7 +90,8 @@ tpen_fichier meaning(tpen_fichier chart)
 
 // Lays the chart out from scratch and checks what every laid-out chart owes:
 // it reads back without a word, means the same, places everything, draws
-// every FR/TO pair and overlaps nothing from scale 20 to 50.
+// every FR/TO pair, each self-loop up on the left of its step, and
+// overlaps nothing from scale 20 to 50.
 tpen_fichier laid_out(const tpen_fichier& source, const std::string& name)
 {
     tpen_fichier chart = source;
@@ -93,6 +116,10 @@ tpen_fichier laid_out(const tpen_fichier& source, const std::string& name)
             EXPECT_TRUE(drawn.count({s, static_cast<int>(t)})) << name << ": FR " << s << " of " << t;
         for (int s : tr.post)
             EXPECT_TRUE(drawn.count({s, static_cast<int>(t)})) << name << ": TO " << s << " of " << t;
+        if (tr.pre.size() == 1 && tr.pre == tr.post) {
+            EXPECT_TRUE(loop_on_the_left(chart, *tr.pre.begin(), static_cast<int>(t)))
+                << name << ": the self-loop of transition " << tr.numero << " goes up on the right of its step";
+        }
     }
     const std::vector<std::string> o = overlaps_at_every_scale(chart);
     EXPECT_TRUE(o.empty()) << name << ": " << o.size() << " overlaps, first: " << o.front();
@@ -159,9 +186,13 @@ TEST(chart_layout, loops_from_the_branches_of_a_choice_meet_no_line)
         "8 0 0 FR: (7) TO: (8) : \"b or a\", 9 0 0 FR: (8) TO: (0) : \"not b or a\", 10 0 0 FR: (4) TO: (2) : \"a or b\", "
         "11 0 0 FR: (6) TO: (3) : \"not b or a\"",
         // A step that also feeds a convergence of two steps: its self-loop's
-        // transition stands beside the line down to the double bar.
+        // transition stands beside the line down to the double bar, on its
+        // left.
         "NS: 2 0 0 NS: 3 0 0 EndStep: Transition: 1 0 0 FR: (0) TO: (1, 2) : \"a\", 2 0 0 FR: (1, 2) TO: (0) : \"b\", "
         "3 0 0 FR: (2) TO: (2) : \"not a\"",
+        // The same on the first step, where the convergence is reached first.
+        "NS: 2 0 0 NS: 3 0 0 EndStep: Transition: 1 0 0 FR: (0) TO: (1, 2) : \"a\", 2 0 0 FR: (1, 2) TO: (0) : \"b\", "
+        "3 0 0 FR: (1) TO: (1) : \"not a\"",
     };
     int n = 0;
     for (const char* chart : charts) {
