@@ -466,6 +466,25 @@ def check(chart):
     return faults, allowed, non_planar
 
 
+def loop_returns(chart):
+    """Each line from a transition back up into a step, as (transition
+    number, step number, whether it is a self-loop: the transition's only
+    step before and after is that step, whether it goes up on the left: some
+    point of it lies left of the step's centre)."""
+    found = []
+    for link in chart.links:
+        transitions = [p for w, p, _ in link.parts if w == "T"]
+        if link.kind != "Div:" or len(transitions) != 1:
+            continue
+        number, _, ty, before, after = chart.transitions[transitions[0]]
+        for which, position, coords in link.parts:
+            if which != "S" or chart.steps[position][2] > ty:
+                continue
+            step_number, sx, _ = chart.steps[position]
+            found.append((number, step_number, before == after == [position], min(coords[0::2]) < sx * CELL))
+    return found
+
+
 def describe(piece):
     if piece[0] == "seg":
         _, x1, y1, x2, y2 = piece

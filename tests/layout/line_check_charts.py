@@ -7,10 +7,12 @@ Each chart (the examples, the hand charts of DATA, the README's drill of
 DOCS, gen-chart 100 and 1000, and 20 gen-chart --multi charts) loses its
 drawing (`tq5-layout --all`) and is laid out again; then line_check.py must
 find no fault in it, `tq5-layout --check` no overlap of texts and boxes at
-any scale, and its automaton must be the original's byte for byte
-apart from the digest line, which follows the chart's text. Prints each
-failing chart with its faults, and the failing charts' names last; exit
-status 1 when one fails.
+any scale, every self-loop (a transition from a step back into it alone)
+must go up on the left of its step, and its automaton must be the
+original's byte for byte apart from the digest line, which follows the
+chart's text. Prints a summary line for each chart, with its loops that
+have no point left of their step, then each failing chart with its faults,
+and the failing charts' names last; exit status 1 when one fails.
 """
 
 import glob
@@ -78,8 +80,13 @@ def check_one(tq5_layout, tq5_compile, label, original, work):
         chart = line_check.read_chart(f.read())
     faults, allowed, non_planar = line_check.check(chart)
     problems += faults
-    print("%s: %d links, %s, %d faults, %d allowed crossings"
-          % (label, len(chart.links), "not planar" if non_planar else "planar", len(faults), allowed))
+    returns = line_check.loop_returns(chart)
+    problems += ["self-loop of transition %d goes up on the right of step %d" % (t, s)
+                 for t, s, own, left in returns if own and not left]
+    print("%s: %d links, %s, %d faults, %d allowed crossings, %d of %d self-loops and %d of %d other loops on the right"
+          % (label, len(chart.links), "not planar" if non_planar else "planar", len(faults), allowed,
+             sum(own and not left for _, _, own, left in returns), sum(own for _, _, own, _ in returns),
+             sum(not own and not left for _, _, own, left in returns), sum(not own for _, _, own, _ in returns)))
     return problems
 
 
