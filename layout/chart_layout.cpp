@@ -481,8 +481,7 @@ int layout::below_self_loops(int s) const
 {
     int row = 0;
     for (int k : step(s).post) {
-        const tpen_transition& u = chart_.table_transitions[static_cast<std::size_t>(k)];
-        if (u.pre.size() != 1 || u.post.size() != 1 || *u.post.begin() != s)
+        if (!self_loop(chart_, {steps() + k, s}))
             continue;
         const node& loop = nodes_[steps() + k];
         row = std::max(row, nodes_[s].row + nodes_[s].below + 3 + loop.top + loop.below + 3);
