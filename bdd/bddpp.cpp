@@ -2,7 +2,6 @@
 
 #include "bdd_internal.h"
 
-#include <bit>
 #include <ostream>
 
 const char* Bdd_version()
